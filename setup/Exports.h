@@ -1,0 +1,6 @@
+#pragma once
+// Functions that the installer calls in libKolvrin.so.
+
+extern "C" {
+int setup_init();
+}
