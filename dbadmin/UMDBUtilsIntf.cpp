@@ -1,0 +1,56 @@
+#include "dbadmin/UMDBUtilsIntf.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+bool TMDBProgressSink::ShowProgress(TMDBProgressKind AKind, const QVariant &AData, const QString &AMsg)
+{
+    if (AKind == pkMsgProgress) {
+        DoShowProgress(pkMsg, AData, AMsg);
+        DoShowProgress(pkProgress, AData, AMsg);
+    } else if (AKind != pkGetCanAbort) {
+        DoShowProgress(AKind, AData, AMsg);
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        QCoreApplication::processEvents();
+    return AKind == pkGetCanAbort ? CanAbort() : !IsAborted();
+}
+
+TMDBInterfacedObject::TMDBInterfacedObject(bool AUseRefCount) : FUseRefCount(AUseRefCount)
+{
+}
+
+int32_t TMDBInterfacedObject::AddRef()
+{
+    if (!FUseRefCount)
+        return -1;
+    return FRefCount.fetch_add(1) + 1;
+}
+
+int32_t TMDBInterfacedObject::Release()
+{
+    if (!FUseRefCount)
+        return -1;
+    const int32_t count = FRefCount.fetch_sub(1) - 1;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+bool MDBDoShowProgress(IMDBProgress *ACBProgress, TMDBProgressKind AKind, const QVariant &AData,
+                       const QString &AMsg)
+{
+    return ACBProgress ? ACBProgress->ShowProgress(AKind, AData, AMsg) : true;
+}
+
+bool MDBGetCanAbort(IMDBProgress *ACBProgress)
+{
+    return ACBProgress ? ACBProgress->ShowProgress(pkGetCanAbort, 0, QString()) : false;
+}
+
+void MDBSetCanAbort(IMDBProgress *ACBProgress, bool ACanAbort)
+{
+    if (ACBProgress)
+        ACBProgress->ShowProgress(pkSetCanAbort, ACanAbort, QString());
+}
