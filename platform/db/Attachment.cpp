@@ -1,0 +1,205 @@
+#include "platform/db/Attachment.h"
+
+#include "platform/db/FbError.h"
+#include "platform/db/ParamBuffer.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+Attachment::~Attachment()
+{
+    Detach();
+}
+
+QByteArray Attachment::BuildDpb(const ConnectParams &params)
+{
+    ParamBuffer dpb;
+    dpb.AddTag(isc_dpb_version1);
+    // The file name and the login are passed as UTF-8.
+    dpb.AddString(isc_dpb_utf8_filename, QByteArray());
+    if (!params.User.isEmpty())
+        dpb.AddString(isc_dpb_user_name, params.User);
+    if (!params.Password.isEmpty())
+        dpb.AddString(isc_dpb_password, params.Password);
+    if (!params.Role.isEmpty())
+        dpb.AddString(isc_dpb_sql_role_name, params.Role);
+    dpb.AddString(isc_dpb_lc_ctype, params.Charset.isEmpty() ? QStringLiteral("UTF8") : params.Charset);
+    dpb.AddByteItem(isc_dpb_sql_dialect, 3);
+    return dpb.Data();
+}
+
+void Attachment::Attach(const ConnectParams &params)
+{
+    Detach();
+    ISC_STATUS_ARRAY status;
+    const QByteArray dpb = BuildDpb(params);
+    const QByteArray name = params.Database.toUtf8();
+    isc_db_handle handle = 0;
+    isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
+                        static_cast<short>(dpb.size()), dpb.constData());
+    CheckStatus(status);
+    m_handle = handle;
+    m_params = params;
+}
+
+void Attachment::Create(const ConnectParams &params, int pageSize)
+{
+    Detach();
+    auto quote = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    QString sql = QStringLiteral("CREATE DATABASE %1").arg(quote(params.Database));
+    if (!params.User.isEmpty())
+        sql += QStringLiteral(" USER %1").arg(quote(params.User));
+    if (!params.Password.isEmpty())
+        sql += QStringLiteral(" PASSWORD %1").arg(quote(params.Password));
+    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET UTF8").arg(pageSize);
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    isc_tr_handle transaction = 0;
+    isc_dsql_execute_immediate(status, &handle, &transaction, 0, text.constData(), 3, nullptr);
+    CheckStatus(status);
+    // CREATE DATABASE attaches with the default character set NONE; attach
+    // again with the connection character set asked for.
+    isc_detach_database(status, &handle);
+    Attach(params);
+}
+
+void Attachment::Detach()
+{
+    if (!m_handle)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &m_handle);
+    // A lost connection cannot be closed orderly; drop the handle anyway.
+    m_handle = 0;
+}
+
+void Attachment::Drop()
+{
+    CheckConnected();
+    ISC_STATUS_ARRAY status;
+    isc_drop_database(status, &m_handle);
+    CheckStatus(status);
+    m_handle = 0;
+}
+
+bool Attachment::IsRemoteName(const QString &database)
+{
+    // "host:path" or "host/port:path"; a single drive letter ("C:\...") is a
+    // local path on systems that have drives.
+    const int colon = database.indexOf(QLatin1Char(':'));
+    return colon > 1;
+}
+
+QByteArray Attachment::EncodeText(const QString &text) const
+{
+    const QString cs = m_params.Charset.toUpper();
+    if (cs.isEmpty() || cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS"))
+        return text.toUtf8();
+    return text.toLatin1();
+}
+
+QString Attachment::DecodeText(const QByteArray &bytes) const
+{
+    const QString cs = m_params.Charset.toUpper();
+    if (cs.isEmpty() || cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS"))
+        return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+void Attachment::CheckConnected() const
+{
+    if (!m_handle)
+        throw EFbError(QStringLiteral("Databáze není připojena"));
+}
+
+QByteArray Attachment::InfoItem(char item, bool all)
+{
+    CheckConnected();
+    ISC_STATUS_ARRAY status;
+    QByteArray buffer(65536, '\0');
+    isc_database_info(status, &m_handle, 1, &item, static_cast<short>(buffer.size() - 1), buffer.data());
+    CheckStatus(status);
+    QByteArray result;
+    const char *p = buffer.constData();
+    const char *end = p + buffer.size();
+    while (p < end && *p != isc_info_end) {
+        const char tag = *p++;
+        const short length = static_cast<short>(isc_vax_integer(p, 2));
+        p += 2;
+        if (tag == item) {
+            result.append(p, length);
+            if (!all)
+                break;
+        }
+        p += length;
+    }
+    return result;
+}
+
+int Attachment::InfoInt(char item)
+{
+    const QByteArray data = InfoItem(item);
+    return static_cast<int>(isc_vax_integer(data.constData(), static_cast<short>(data.size())));
+}
+
+int Attachment::OdsMajorVersion()
+{
+    return InfoInt(isc_info_ods_version);
+}
+
+int Attachment::OdsMinorVersion()
+{
+    return InfoInt(isc_info_ods_minor_version);
+}
+
+int Attachment::PageSize()
+{
+    return InfoInt(isc_info_page_size);
+}
+
+QStringList Attachment::AttachedUserNames()
+{
+    // Each attachment is one item: a length byte then the user's name.
+    const QByteArray data = InfoItem(isc_info_user_names, true);
+    QStringList names;
+    int i = 0;
+    while (i < data.size()) {
+        const int length = static_cast<unsigned char>(data[i]);
+        names << QString::fromUtf8(data.mid(i + 1, length));
+        i += length + 1;
+    }
+    return names;
+}
+
+QString Attachment::ServerVersionText()
+{
+    // A count of strings, then each as a length byte and its text.
+    const QByteArray data = InfoItem(isc_info_firebird_version);
+    if (data.size() < 2)
+        return QString();
+    const int length = static_cast<unsigned char>(data[1]);
+    return QString::fromLatin1(data.mid(2, length));
+}
+
+double Attachment::ServerVersion()
+{
+    static const QRegularExpression pattern(QStringLiteral("V(\\d+)\\.(\\d+)"));
+    const auto match = pattern.match(ServerVersionText());
+    if (!match.hasMatch())
+        return 0.0;
+    return match.captured(1).toInt() + match.captured(2).toInt() / 10.0;
+}
+
+QString Attachment::ClientVersion()
+{
+    // The client library's text reads like "LI-V6.3.11.33637 Firebird 3.0",
+    // where the V number is a compatibility number, not the release.
+    char text[256] = {};
+    isc_get_client_version(text);
+    static const QRegularExpression pattern(QStringLiteral("Firebird (\\d+\\.\\d+)"));
+    return pattern.match(QString::fromLatin1(text)).captured(1);
+}
+
+} // namespace db

@@ -1,0 +1,78 @@
+#pragma once
+// One attachment (connection) to a Firebird database.
+//
+// The local version opens the database file through the embedded engine (a
+// plain file path); the server version reaches a Firebird server over TCP/IP
+// (`host[/port]:path`). One attachment, and everything made on it, is used by
+// one thread at a time: a worker thread opens its own.
+
+#include <ibase.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+struct ConnectParams
+{
+    QString Database; // file path, or host[/port]:path
+    QString User = QStringLiteral("SYSDBA");
+    QString Password;
+    QString Role;
+    QString Charset = QStringLiteral("UTF8");
+};
+
+class Attachment
+{
+public:
+    Attachment() = default;
+    explicit Attachment(const ConnectParams &params) { Attach(params); }
+    ~Attachment();
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+    // Opens the database; raises EFbError with the engine's codes and text.
+    void Attach(const ConnectParams &params);
+    // Creates a new database (dialect 3, the given page size, default
+    // character set UTF8) and stays attached to it.
+    void Create(const ConnectParams &params, int pageSize = 8192);
+    // Closes the attachment; a lost connection is closed without an error.
+    void Detach();
+    // Deletes the attached database file; the attachment is closed.
+    void Drop();
+
+    bool IsConnected() const { return m_handle != 0; }
+    isc_db_handle *Handle() { return &m_handle; }
+    const ConnectParams &Params() const { return m_params; }
+    // True when the database name names a server (host:path).
+    static bool IsRemoteName(const QString &database);
+    bool IsRemote() const { return IsRemoteName(m_params.Database); }
+
+    // Text in the attachment's character set and back. UTF8 and NONE/OCTETS
+    // are exchanged as bytes; the server transliterates other column sets.
+    QByteArray EncodeText(const QString &text) const;
+    QString DecodeText(const QByteArray &bytes) const;
+
+    // Database information items.
+    int OdsMajorVersion();
+    int OdsMinorVersion();
+    int PageSize();
+    QStringList AttachedUserNames();
+    // The server's version text, for example "LI-V3.0.11.33637 Firebird 3.0".
+    QString ServerVersionText();
+    // The server's version as major.minor (3.0), from the version text.
+    double ServerVersion();
+    // The client library's version, for example "3.0".
+    static QString ClientVersion();
+
+private:
+    void CheckConnected() const;
+    QByteArray InfoItem(char item, bool all = false);
+    int InfoInt(char item);
+    static QByteArray BuildDpb(const ConnectParams &params);
+
+    isc_db_handle m_handle = 0;
+    ConnectParams m_params;
+};
+
+} // namespace db

@@ -1,0 +1,26 @@
+#pragma once
+// Named statement parameters (`:P_NAME`) turned into the positional `?`
+// markers that the engine takes.
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+struct ParsedSql
+{
+    QString Sql;         // the text with each parameter replaced by ?
+    QStringList Names;   // the name of each marker in order ("" for a plain ?)
+};
+
+// Replaces `:NAME` outside string literals, quoted names and comments.
+// The bodies of procedures, triggers and EXECUTE BLOCK use `:name` for their
+// own variables, so DDL is left unchanged and only the header of an
+// EXECUTE BLOCK (before its AS) is read for parameters.
+ParsedSql ParseNamedParams(const QString &sql);
+
+// The first keyword(s) of a statement, upper-cased, with comments skipped
+// (for example "SELECT", "EXECUTE BLOCK", "CREATE").
+QString LeadingKeywords(const QString &sql, int count = 2);
+
+} // namespace db

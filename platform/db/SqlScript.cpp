@@ -1,0 +1,167 @@
+#include "platform/db/SqlScript.h"
+
+#include "platform/db/FbError.h"
+#include "platform/db/SqlParams.h"
+#include "platform/db/Statement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace db {
+
+QList<ScriptStatement> SplitSqlScript(const QString &script)
+{
+    QList<ScriptStatement> statements;
+    QString terminator = QStringLiteral(";");
+    QString current;
+    int line = 1;
+    int startLine = 0;
+    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+
+    auto finish = [&]() {
+        const QString sql = current.trimmed();
+        current.clear();
+        if (sql.isEmpty())
+            return;
+        const auto match = setTerm.match(sql);
+        if (match.hasMatch()) {
+            terminator = match.captured(1);
+            return;
+        }
+        statements << ScriptStatement{sql, startLine};
+    };
+
+    for (int i = 0; i < script.size();) {
+        const QChar c = script[i];
+        if (current.trimmed().isEmpty() && !c.isSpace())
+            startLine = line;
+        // Literals, quoted names and comments are copied as they are.
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < script.size()) {
+                if (script[j] == c) {
+                    if (j + 1 < script.size() && script[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const QString part = script.mid(i, j + 1 - i);
+            line += part.count(QLatin1Char('\n'));
+            current += part;
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
+            int end = script.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                end = script.size();
+            if (!current.trimmed().isEmpty())
+                current += script.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < script.size() && script[i + 1] == QLatin1Char('*')) {
+            int end = script.indexOf(QStringLiteral("*/"), i + 2);
+            end = end < 0 ? script.size() : end + 2;
+            const QString part = script.mid(i, end - i);
+            line += part.count(QLatin1Char('\n'));
+            if (!current.trimmed().isEmpty())
+                current += part;
+            i = end;
+            continue;
+        }
+        if (script.mid(i, terminator.size()) == terminator) {
+            finish();
+            i += terminator.size();
+            continue;
+        }
+        // "SET TERM x ;" ends with the old terminator, which may be the
+        // same ";" as usual; it is recognised when finished above.
+        if (c == QLatin1Char('\n'))
+            ++line;
+        current += c;
+        ++i;
+    }
+    finish();
+    return statements;
+}
+
+void SqlScriptRunner::Run(const QString &script, const QString &scriptName)
+{
+    Transaction transaction(m_attachment);
+    for (const ScriptStatement &statement : SplitSqlScript(script)) {
+        if (OnStatement)
+            OnStatement(statement);
+        const QString lead = LeadingKeywords(statement.Sql, 2);
+        try {
+            if (lead == QLatin1String("COMMIT") || lead == QLatin1String("COMMIT WORK")) {
+                if (transaction.Active())
+                    transaction.Commit();
+                continue;
+            }
+            if (lead == QLatin1String("ROLLBACK") || lead == QLatin1String("ROLLBACK WORK")) {
+                if (transaction.Active())
+                    transaction.Rollback();
+                continue;
+            }
+            transaction.EnsureStarted();
+            Statement sql(m_attachment, &transaction, statement.Sql);
+            sql.Execute();
+            sql.Close();
+            if (sql.Type() == StatementType::Ddl)
+                transaction.Commit();
+        } catch (const EFbError &error) {
+            if (transaction.Active())
+                transaction.Rollback();
+            throw EFbError(QStringLiteral("Chyba ve skriptu %1 na řádku %2:\n%3")
+                               .arg(scriptName.isEmpty() ? QStringLiteral("SQL") : scriptName)
+                               .arg(statement.Line)
+                               .arg(error.Message()),
+                           error.Codes(), error.SqlCode());
+        }
+    }
+    if (transaction.Active())
+        transaction.Commit();
+}
+
+void SqlScriptRunner::RunFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFbError(QStringLiteral("Nelze otevřít skript %1").arg(path));
+    Run(QString::fromUtf8(file.readAll()), QFileInfo(path).fileName());
+}
+
+void SqlScriptRunner::RunFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        throw EFbError(QStringLiteral("Složka skriptů %1 neexistuje").arg(folder));
+    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        RunFile(dir.filePath(name));
+}
+
+} // namespace db
+
+namespace db {
+
+void CreateDatabaseFromScripts(Attachment &attachment, const ConnectParams &params, const QString &scriptsFolder, int pageSize)
+{
+    attachment.Create(params, pageSize);
+    try {
+        SqlScriptRunner(attachment).RunFolder(scriptsFolder);
+    } catch (...) {
+        try {
+            attachment.Drop();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,110 @@
+#include "tests/support/TempDatabase.h"
+
+#include "platform/db/SqlScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+namespace testsupport {
+
+namespace {
+
+// Building the full schema takes a while; it is built once per test
+// program and copied for each database that needs it.
+QString FullSchemaTemplate()
+{
+    static QMutex mutex;
+    static std::unique_ptr<QTemporaryDir> dir;
+    QMutexLocker lock(&mutex);
+    if (!dir) {
+        auto folder = std::make_unique<QTemporaryDir>();
+        const QString path = folder->filePath(QStringLiteral("template.fdb"));
+        db::ConnectParams params;
+        params.Database = path;
+        db::Attachment attachment;
+        db::CreateDatabaseFromScripts(attachment, params, DatabaseScriptsDir());
+        attachment.Detach();
+        dir = std::move(folder);
+    }
+    return dir->filePath(QStringLiteral("template.fdb"));
+}
+
+} // namespace
+
+QString DatabaseScriptsDir()
+{
+    return QStringLiteral(WENDLOR_RESOURCES_DIR "/db");
+}
+
+std::unique_ptr<TempDatabase> TempDatabase::CreateEmbedded(Schema schema)
+{
+    std::unique_ptr<TempDatabase> database(new TempDatabase);
+    database->m_params.Database = database->m_dir.filePath(QStringLiteral("test.fdb"));
+    database->m_attachment = std::make_unique<db::Attachment>();
+    if (schema == Schema::Full) {
+        QFile::copy(FullSchemaTemplate(), database->m_params.Database);
+        QFile::setPermissions(database->m_params.Database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        database->m_attachment->Attach(database->m_params);
+    } else {
+        database->m_attachment->Create(database->m_params);
+    }
+    return database;
+}
+
+bool TempDatabase::ServerConfigured()
+{
+    return !qEnvironmentVariableIsEmpty("WENDLOR_FB_SERVER_PASSWORD");
+}
+
+db::ConnectParams TempDatabase::ServerParams(const QString &path)
+{
+    db::ConnectParams params;
+    const QString host = qEnvironmentVariableIsEmpty("WENDLOR_FB_SERVER") ? QStringLiteral("localhost")
+                                                                          : qEnvironmentVariable("WENDLOR_FB_SERVER");
+    params.Database = host + QLatin1Char(':') + path;
+    params.User = qEnvironmentVariableIsEmpty("WENDLOR_FB_SERVER_USER") ? QStringLiteral("SYSDBA")
+                                                                        : qEnvironmentVariable("WENDLOR_FB_SERVER_USER");
+    params.Password = qEnvironmentVariable("WENDLOR_FB_SERVER_PASSWORD");
+    return params;
+}
+
+std::unique_ptr<TempDatabase> TempDatabase::CreateOnServer(Schema schema)
+{
+    if (!ServerConfigured())
+        return nullptr;
+    std::unique_ptr<TempDatabase> database(new TempDatabase);
+    // The server runs as its own user and must be able to write here.
+    QFile::setPermissions(database->m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                                      | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    database->m_params = ServerParams(database->m_dir.filePath(QStringLiteral("test.fdb")));
+    database->m_attachment = std::make_unique<db::Attachment>();
+    if (schema == Schema::Full)
+        db::CreateDatabaseFromScripts(*database->m_attachment, database->m_params, DatabaseScriptsDir());
+    else
+        database->m_attachment->Create(database->m_params);
+    return database;
+}
+
+TempDatabase::~TempDatabase()
+{
+    try {
+        if (m_attachment && m_attachment->IsConnected())
+            m_attachment->Drop();
+    } catch (...) {
+        // Another attachment may still be open; the folder goes anyway.
+    }
+}
+
+QString TempDatabase::FilePath() const
+{
+    return m_dir.filePath(QStringLiteral("test.fdb"));
+}
+
+std::unique_ptr<db::Attachment> TempDatabase::OpenAnother() const
+{
+    return std::make_unique<db::Attachment>(m_params);
+}
+
+} // namespace testsupport
