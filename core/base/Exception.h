@@ -36,3 +36,13 @@ private:
         using Base::Base;                                                       \
         QString ClassName() const override { return QStringLiteral(#Name); }    \
     };
+
+// A silent stop of the operation under way (the user said No, or cancelled):
+// the central error handler neither shows nor logs it.
+WENDLOR_DECLARE_EXCEPTION(EAbort, Exception)
+
+// Raises EAbort.
+[[noreturn]] inline void Abort()
+{
+    throw EAbort(QStringLiteral("Operation aborted"));
+}
