@@ -1,0 +1,179 @@
+#pragma once
+// The program's settings outside the database: where the database is and
+// how to reach it, the remembered login, the proxy, the look of the windows,
+// the print offsets of the certificate cards, per-report options and the
+// application's folders. Keys lie under "Software/Vestrin/Wendlor": the root
+// and "database" in the machine hive (QSettings system scope), the other
+// sub-keys in the user hive (user scope). The main program, the setup
+// library and the launcher share this layout.
+
+#include "core/base/Exception.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+
+class QSettings;
+
+// A setting that could not be stored (for example the machine hive without
+// the right to write there).
+WENDLOR_DECLARE_EXCEPTION(EWendlorRegistryError, Exception)
+
+enum class TMEHive { Machine, User };
+
+// The settings file of a hive; keys are full paths from "Software/".
+std::unique_ptr<QSettings> MEOpenHive(TMEHive AHive);
+
+class TWendlorRegistry
+{
+public:
+    // Connection protocols of a server database.
+    enum TProtocol : uint8_t { TCP, SPX, NamedPipe, Local };
+    // The look of the windows (kept as its ordinal).
+    enum TLookAndFeelKind : uint8_t { lfFlat, lfStandard, lfUltraFlat, lfOffice11 };
+
+    static constexpr const char *KeyRoot = "Software/Vestrin/Wendlor";
+    // Default of the key text of the enciphered values (setting CipherKey).
+    static constexpr const char *DefaultCipherKey = "!#*QwN^%&zRk";
+    // Default of the update feed's address (setting UpdateHost).
+    static constexpr const char *DefaultUpdateHost = "https://www.vestrin.cz";
+
+    // Loads the settings.
+    TWendlorRegistry();
+    // Stores the settings; a failure there is written to the log only.
+    ~TWendlorRegistry();
+    TWendlorRegistry(const TWendlorRegistry &) = delete;
+    TWendlorRegistry &operator=(const TWendlorRegistry &) = delete;
+
+    void LoadProperties();
+    // Writes every group it can and raises EWendlorRegistryError naming the
+    // ones it could not.
+    void StoreProperties();
+
+    // machine root (written by the installer)
+    QString AppDir() const { return FAppDir; }
+    QString CipherKey() const { return FCipherKey; }
+    QString UpdateHost() const { return FUpdateHost; }
+
+    // database (machine); the first three write at once
+    bool DBIsEmbedded() const { return FDBIsEmbedded; }
+    void SetDBIsEmbedded(bool AValue);
+    TProtocol DBProtocol() const { return FDBProtocol; }
+    void SetDBProtocol(TProtocol AValue);
+    // Empty for an embedded database.
+    QString DBServerName() const { return FDBIsEmbedded ? QString() : FDBServerName; }
+    void SetDBServerName(const QString &AValue);
+    QString LastUser() const { return FLastUser; }
+    void SetLastUser(const QString &AValue) { FLastUser = AValue; }
+    QString BackupDir() const { return FBackupDir; }
+    void SetBackupDir(const QString &AValue) { FBackupDir = AValue; }
+    QString ExportDir() const { return FExportDir; }
+    void SetExportDir(const QString &AValue) { FExportDir = AValue; }
+    QString BackupFileExt() const { return FBackupFileExt; }
+    void SetBackupFileExt(const QString &AValue) { FBackupFileExt = AValue; }
+    bool CheckLastBackupDate() const { return FCheckLastBackupDate; }
+    void SetCheckLastBackupDate(bool AValue) { FCheckLastBackupDate = AValue; }
+    int CheckLastBackupAfter() const { return FCheckLastBackupAfter; }
+    void SetCheckLastBackupAfter(int AValue) { FCheckLastBackupAfter = AValue; }
+    bool PrintCardsPeriodyA4() const { return FPrintCardsPeriodyA4; }
+    void SetPrintCardsPeriodyA4(bool AValue) { FPrintCardsPeriodyA4 = AValue; }
+    bool PrintCardsDelniciA4() const { return FPrintCardsDelniciA4; }
+    void SetPrintCardsDelniciA4(bool AValue) { FPrintCardsDelniciA4 = AValue; }
+    bool PrintCardsDelniciRotated() const { return FPrintCardsDelniciRotated; }
+    void SetPrintCardsDelniciRotated(bool AValue) { FPrintCardsDelniciRotated = AValue; }
+
+    // cards (user)
+    int PrintCardsPeriodyLeft() const { return FPrintCardsPeriodyLeft; }
+    void SetPrintCardsPeriodyLeft(int AValue) { FPrintCardsPeriodyLeft = AValue; }
+    int PrintCardsPeriodyTop() const { return FPrintCardsPeriodyTop; }
+    void SetPrintCardsPeriodyTop(int AValue) { FPrintCardsPeriodyTop = AValue; }
+    int PrintCardsDelniciLeft() const { return FPrintCardsDelniciLeft; }
+    void SetPrintCardsDelniciLeft(int AValue) { FPrintCardsDelniciLeft = AValue; }
+    int PrintCardsDelniciTop() const { return FPrintCardsDelniciTop; }
+    void SetPrintCardsDelniciTop(int AValue) { FPrintCardsDelniciTop = AValue; }
+
+    // internet (user)
+    QString InternetProxy() const { return FInternetProxy; }
+    void SetInternetProxy(const QString &AValue) { FInternetProxy = AValue; }
+    QString InternetProxyUserName() const { return FInternetProxyUserName; }
+    void SetInternetProxyUserName(const QString &AValue) { FInternetProxyUserName = AValue; }
+    QString InternetProxyPassword() const { return FInternetProxyPassword; }
+    void SetInternetProxyPassword(const QString &AValue) { FInternetProxyPassword = AValue; }
+
+    // login (user); the setters write at once
+    bool RememberLogin() const { return FRememberLogin; }
+    void SetRememberLogin(bool AValue);
+    QString RememberUserName() const { return FRememberUserName; }
+    void SetRememberUserName(const QString &AValue);
+    QString RememberPassword() const { return FRememberPassword; }
+    void SetRememberPassword(const QString &AValue);
+
+    // visual (user)
+    TLookAndFeelKind LookAndFeelKind() const { return FLookAndFeelKind; }
+    void SetLookAndFeelKind(TLookAndFeelKind AValue) { FLookAndFeelKind = AValue; }
+    bool LookAndFeelNativeStyle() const { return FLookAndFeelNativeStyle; }
+    void SetLookAndFeelNativeStyle(bool AValue) { FLookAndFeelNativeStyle = AValue; }
+    bool ShowNIRAVELLogo() const { return FShowNIRAVELLogo; }
+    void SetShowNIRAVELLogo(bool AValue) { FShowNIRAVELLogo = AValue; }
+
+    // Kept for the run only.
+    bool DBDataIsReadOnly() const { return FDBDataIsReadOnly; }
+    void SetDBDataIsReadOnly(bool AValue) { FDBDataIsReadOnly = AValue; }
+
+    // computed
+    QString DBFilename() const;
+    QString DatabaseName() const;
+    QString DBClientLibraryName() const;
+    QString ReplaceDir() const;
+    QString ReportDir() const;
+    QString TempDir() const;
+
+    // Options of one report, under reports/<report name> (user).
+    bool ReadReportBoolean(const QString &AReportName, const QString &APropName, bool ADefault) const;
+    int ReadReportInteger(const QString &AReportName, const QString &APropName, int ADefault) const;
+    QString ReadReportstring(const QString &AReportName, const QString &APropName, const QString &ADefault) const;
+    void WriteReportBoolean(const QString &AReportName, const QString &APropName, bool AValue);
+    void WriteReportInteger(const QString &AReportName, const QString &APropName, int AValue);
+    void WriteReportString(const QString &AReportName, const QString &APropName, const QString &AValue);
+
+    static QString EncodeDatabaseName(TProtocol aProtocol, const QString &sServer, const QString &sDatabase);
+    static QString ProtocolName(TProtocol AValue);
+    // The four parts of the file's version, empty when it carries none; a
+    // missing file raises "Soubor \"%s\" neexistuje".
+    static QString GetFileVersion(const QString &sFileName);
+
+    // The installer's record of the installation.
+    static QString GetTARUAppID();
+    static QString GetTARUInnoSetupKey();
+    // One "name=value" line per value of that key; false when it is missing.
+    static bool GetTARUInnoSetupValues(QStringList &AList);
+
+private:
+    QString Cipher(const QString &AText, bool AEncrypt) const;
+
+    QString FAppDir, FCipherKey, FUpdateHost;
+    bool FDBIsEmbedded = false;
+    TProtocol FDBProtocol = TCP;
+    QString FDBServerName, FLastUser, FBackupDir, FExportDir;
+    QString FBackupFileExt = QStringLiteral(".7z");
+    bool FCheckLastBackupDate = true;
+    int FCheckLastBackupAfter = 14;
+    bool FPrintCardsPeriodyA4 = false, FPrintCardsDelniciA4 = false, FPrintCardsDelniciRotated = false;
+    int FPrintCardsPeriodyLeft = 52, FPrintCardsPeriodyTop = 0, FPrintCardsDelniciLeft = 31,
+        FPrintCardsDelniciTop = 0;
+    QString FInternetProxy, FInternetProxyUserName, FInternetProxyPassword;
+    bool FRememberLogin = false;
+    QString FRememberUserName, FRememberPassword;
+    TLookAndFeelKind FLookAndFeelKind = lfUltraFlat;
+    bool FLookAndFeelNativeStyle = true, FShowNIRAVELLogo = true;
+    bool FDBDataIsReadOnly = false;
+};
+
+// The process's one instance, created on first use.
+TWendlorRegistry &WendlorRegistry();
+// Stores and frees it (at shutdown; errors are logged). A later use creates
+// and loads a new one.
+void FreeWendlorRegistry();
