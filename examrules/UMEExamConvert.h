@@ -1,0 +1,54 @@
+#pragma once
+// Conversions that the designation classes share: texts to numbers and back
+// with the Czech decimal comma whatever the process locale is, variants to
+// texts, and the trimming rule of the designation fields.
+
+#include "core/base/Exception.h"
+
+#include <QString>
+#include <QVariant>
+
+// A text or value that does not convert to the number asked for.
+WENDLOR_DECLARE_EXCEPTION(EConvertError, Exception)
+
+namespace examrules {
+
+// Removes leading and trailing blanks and control characters (code <= 32).
+QString TrimCtl(const QString &S);
+
+// The text of a variant; Null (and an invalid variant) gives the empty text.
+QString VarToStr(const QVariant &V);
+
+// A variant that holds no value.
+inline bool VarIsNull(const QVariant &V) { return V.isNull(); }
+
+// The text trimmed; the empty text after trimming becomes Null.
+QVariant TrimToVarNull(const QString &S);
+
+// Whole numbers: the text trimmed, decimal digits with an optional sign.
+// Anything else raises EConvertError.
+int StrToInt(const QString &S);
+qint64 StrToInt64(const QString &S);
+bool TryStrToInt(const QString &S, int &AValue);
+
+// A variant as a whole number: integer and Boolean variants directly,
+// floating-point variants rounded, texts through StrToInt64; Null and
+// anything else raise EConvertError.
+qint64 VarToInt64(const QVariant &V);
+
+// Whether the variant holds an integer (a number, not a numeric text).
+bool VarIsOrdinal(const QVariant &V);
+
+// A decimal number written with "," or "." as the decimal mark, without
+// thousands separators. Anything else raises EConvertError.
+double StrToFloat(const QString &S);
+
+// Shortest text of the number with up to ASignificant significant digits,
+// decimal comma (2.5 gives "2,5", 10 gives "10").
+QString FormatFloatGeneral(double AValue, int ASignificant = 10);
+
+// Fixed-point text with ADecimals decimals and the decimal comma, no
+// thousands separators (60.3 with 1 decimal gives "60,3").
+QString FormatFloatFixed(double AValue, int ADecimals);
+
+} // namespace examrules
