@@ -1,0 +1,32 @@
+#pragma once
+// A table model over a dataset for the grids: one column per field, the
+// dataset's current row follows the selected row.
+
+#include "platform/db/DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace db {
+
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);
+
+    DataSet *GetDataSet() const { return m_dataSet; }
+    // Column captions; a field without one shows its name.
+    void SetCaption(const QString &field, const QString &caption);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QPointer<DataSet> m_dataSet;
+    QHash<QString, QString> m_captions;
+};
+
+} // namespace db
