@@ -3,6 +3,8 @@
 
 #include "core/base/Exception.h"
 #include "examrules/IMEDataRow.h"
+#include "examrules/MEExamExceptions.h"
+#include "examrules/UMEWeldersExam.h"
 
 #include <QVariantMap>
 
@@ -33,6 +35,40 @@ inline QString ErrorOf(const std::function<void()> &AStep)
     }
     ADD_FAILURE() << "no exception raised";
     return QString();
+}
+
+// A designation text and the message its reading must fail with.
+struct TParseErrorCase
+{
+    const char *Text;
+    const char *Error;
+};
+
+// Reads every text into a new TExam and checks the message it fails with.
+template <typename TExam>
+void ExpectParseErrors(std::initializer_list<TParseErrorCase> ACases)
+{
+    for (const TParseErrorCase &c : ACases) {
+        SCOPED_TRACE(c.Text);
+        TExam exam;
+        EXPECT_EQ(ErrorOf([&] { exam.SetZkouska(QString::fromUtf8(c.Text)); }), QString::fromUtf8(c.Error));
+    }
+}
+
+// Checks that Validate fails with AMessage, naming AField (for an error that
+// names no field, AField is "").
+inline void ExpectValidateError(const TMEWeldersExam &AExam, const char *AField, const char *AMessage)
+{
+    try {
+        AExam.Validate();
+        ADD_FAILURE() << "validated";
+    } catch (const EMEExamFieldError &err) {
+        EXPECT_EQ(err.FieldName(), QString::fromLatin1(AField));
+        EXPECT_EQ(err.Message(), QString::fromUtf8(AMessage));
+    } catch (const Exception &err) {
+        EXPECT_STREQ(AField, "");
+        EXPECT_EQ(err.Message(), QString::fromUtf8(AMessage));
+    }
 }
 
 // Prints QStrings readably in failure messages.

@@ -49,11 +49,7 @@ TEST(TMEWeldersBaseExamTest, ParsesAndComposes)
 
 TEST(TMEWeldersBaseExamTest, ParseErrors)
 {
-    const struct
-    {
-        const char *Text;
-        const char *Error;
-    } cases[] = {
+    ExpectParseErrors<TMEWeldersBaseExam>({
         {"ZK 111", "Neočekávaný konec zkoušky \"ZK 111\""},
         {"", "Neočekávaný konec zkoušky \"\""},
         {"ZK 111 1.1 X", "Nedekódovaný konec zkoušky \"X\""},
@@ -67,12 +63,7 @@ TEST(TMEWeldersBaseExamTest, ParseErrors)
         {"ZK 11 P1;X2", "Nelze dekódovat tvar materiálu pro plasty"},
         // A postfix not joined by ";" is not silently dropped.
         {"ZK 11 P1 S2", "Nedekódovaný konec zkoušky \"S2\""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Text);
-        TMEWeldersBaseExam e;
-        EXPECT_EQ(ErrorOf([&] { e.SetZkouska(QString::fromUtf8(c.Text)); }), QString::fromUtf8(c.Error));
-    }
+    });
 }
 
 TEST(TMEWeldersBaseExamTest, FieldsDecodedBeforeAnErrorStay)
@@ -153,13 +144,7 @@ TEST(TMEWeldersBaseExamTest, ValidateNamesTheMissingField)
         e.SetRider(c.Rider);
         e.SetForm(c.Form);
         e.SetBaseMat(c.BaseMat);
-        try {
-            e.Validate();
-            ADD_FAILURE() << "validated";
-        } catch (const EMEExamFieldError &err) {
-            EXPECT_EQ(err.FieldName(), c.Field);
-            EXPECT_EQ(err.Message(), QString::fromUtf8(c.Message));
-        }
+        ExpectValidateError(e, c.Field, c.Message);
         EXPECT_EQ(e.Zkouska(), "");
     }
 }

@@ -1,0 +1,156 @@
+#pragma once
+// The designation of one qualification test under a European or
+// international standard (EN 287-1, EN ISO 9606-1 to -5, EN 287-6, EN 1418,
+// EN ISO 14732, EN 13133, EN ISO 13585, EN 13067, EN ISO 17660-1/-2,
+// ISO 24394), held as separate fields, composed into its text
+// ("EN ISO 9606-1 135 P BW FM1 S s10 PA ss nb"), read back and validated.
+
+#include "examrules/UMEISO4063Methods.h"
+#include "examrules/UMEWeldersExam.h"
+
+// A parent-material designation (at most five characters).
+class TENZaklmat
+{
+public:
+    TENZaklmat() = default;
+    // Trims and checks the text.
+    static TENZaklmat FromString(const QString &AValue);
+    const QString &Value() const { return FValue; }
+    // Raises "Označení základního materiálu smí mít max. 5 znaků \"%s\"".
+    void CheckValue() const;
+
+    // The EN ISO 13585 parent-material group (A to F) of a material, or "".
+    static QString GetISO13585Group(const QString &ABaseMat);
+    QString GetISO13585Group() const { return GetISO13585Group(FValue); }
+
+private:
+    QString FValue;
+};
+
+// Declares a designation field: the value (Null when not given) and its
+// setter, which stores through SetValue.
+#define ME_EN_EXAM_FIELD(Name)                                                                                         \
+public:                                                                                                                \
+    const QVariant &Name() const { return F##Name; }                                                                   \
+    void Set##Name(const QVariant &AValue) { SetValue(AValue, F##Name); }                                              \
+                                                                                                                       \
+private:                                                                                                               \
+    QVariant F##Name;
+
+class TMEWeldersENExam : public TMEWeldersExam
+{
+    ME_EN_EXAM_FIELD(CisloEN)
+    ME_EN_EXAM_FIELD(Tvar)
+    ME_EN_EXAM_FIELD(Druh)
+    ME_EN_EXAM_FIELD(DruhSpoje)
+    ME_EN_EXAM_FIELD(DoplnkovySvar)
+    ME_EN_EXAM_FIELD(Zaklmat1)
+    ME_EN_EXAM_FIELD(Zaklmat2)
+    ME_EN_EXAM_FIELD(Zaklmat3)
+    ME_EN_EXAM_FIELD(Zaklmat4)
+    ME_EN_EXAM_FIELD(Zaklmat5)
+    ME_EN_EXAM_FIELD(Metoda1)
+    ME_EN_EXAM_FIELD(Metoda2)
+    ME_EN_EXAM_FIELD(Pridmat1)
+    ME_EN_EXAM_FIELD(Pridmat2)
+    ME_EN_EXAM_FIELD(FillMatGroup1)
+    ME_EN_EXAM_FIELD(FillMatGroup2)
+    ME_EN_EXAM_FIELD(MetalTransfer1)
+    ME_EN_EXAM_FIELD(MetalTransfer2)
+    ME_EN_EXAM_FIELD(Tloustka)
+    ME_EN_EXAM_FIELD(Tloustka2)
+    ME_EN_EXAM_FIELD(TloustkaMetodou1)
+    ME_EN_EXAM_FIELD(Prumer)
+    ME_EN_EXAM_FIELD(Prumer2)
+    ME_EN_EXAM_FIELD(Poloha)
+    ME_EN_EXAM_FIELD(Koren1)
+    ME_EN_EXAM_FIELD(Koren2)
+    ME_EN_EXAM_FIELD(SmerSvarovani)
+    ME_EN_EXAM_FIELD(WeldMetal)
+    ME_EN_EXAM_FIELD(RevalidationKind)
+    ME_EN_EXAM_FIELD(StupenMechanizace)
+    ME_EN_EXAM_FIELD(LengthOverlap)
+    ME_EN_EXAM_FIELD(SolderApplyingMethod)
+    ME_EN_EXAM_FIELD(SolderApplyingDirection)
+    ME_EN_EXAM_FIELD(PlastyModul1)
+    ME_EN_EXAM_FIELD(PlastySkupina1)
+    ME_EN_EXAM_FIELD(PlastySkupina2)
+    ME_EN_EXAM_FIELD(PlastySkupina3)
+    ME_EN_EXAM_FIELD(PlastySkupina4)
+    ME_EN_EXAM_FIELD(PlastySkupina5)
+
+public:
+    explicit TMEWeldersENExam(QObject *AOwner = nullptr);
+
+    // Single or multi-layer: stored as True ("ml"), False ("sl") or Null.
+    const QVariant &Vicevrstvy() const { return FVicevrstvy; }
+    // Null gives Null, a Boolean is kept, a text must be a layer code
+    // ("Chybný kód vícevrstvého svařování \"%s\"" otherwise).
+    void SetVicevrstvy(const QVariant &AValue);
+    // Tloustka minus TloustkaMetodou1; Null without a second process.
+    QVariant TloustkaMetodou2() const;
+    // Date of the test; an invalid date when not given.
+    const QDateTime &DatumZkousky() const { return FDatumZkousky; }
+    void SetDatumZkousky(const QDateTime &AValue);
+
+    bool IsISO14732MechanizedWelding() const;
+    bool IsISO14732AutomaticWelding() const;
+    // The weld details as one text ("ss, nb, ml"); Null when it cannot be
+    // built.
+    QVariant Details() const;
+
+    bool EnableCSNPrefix() const { return FEnableCSNPrefix; }
+    void SetEnableCSNPrefix(bool AValue) { FEnableCSNPrefix = AValue; }
+    bool EnableRangeUnits() const { return FEnableRangeUnits; }
+    void SetEnableRangeUnits(bool AValue) { FEnableRangeUnits = AValue; }
+    TISO4063Version ISO4063Version() const { return FISO4063Version; }
+    void SetISO4063Version(TISO4063Version AValue) { FISO4063Version = AValue; }
+    QString ISO4063NormStr() const { return TENNorm::GetISO4063NormStr(FISO4063Version); }
+
+    // The designation composed from the fields; with ABValidate, Validate
+    // runs first. Every error passes to the caller.
+    QString CalcZkouska(bool ABValidate);
+    // The standard's name, behind "ČSN " with EnableCSNPrefix; an unknown
+    // code raises "Nelze dekódovat číslo normy %d".
+    QString ENNameFromENNumber(const TENNorm &AEN) const;
+    // The name of the exam's standard (without "ČSN "); alone, or with the
+    // edition in force on the date.
+    QString GetExamNormStr() const;
+    QString GetExamNormStr(const QDate &AExamDate) const;
+    TENNormVersion GetENNormVersion(const QDate &AExamDate) const;
+    // "d" for EN ISO 17660, "s" for a butt weld under EN ISO 9606-1, "t"
+    // otherwise.
+    static QString GetThicknessPrefix(int AENCode, const QVariant &ADruh);
+    QString GetThicknessPrefix() const;
+    // Decimals that show a small dimension well: 4 below 0.1, 2 below 1,
+    // else 1.
+    static TENFloatPrecision GetIdealFloatPrecision(double AValue);
+
+    QVariant GetMethod() const override { return FMetoda1; }
+    // The composed designation with validation, or "" when it fails.
+    QString GetZkouska() override;
+    void Clear() override;
+    void LoadFromString(const QString &AValue) override;
+    void Validate() const override;
+
+protected:
+    void DoLoadFromDB(const IMEDataRow &ADB) override;
+
+private:
+    class TReader;
+    int Code() const;
+    void ReadMethods(const QString &AToken, const QString &AText);
+    void ReadEN13067(TReader &AReader);
+    void ReadISO13585(TReader &AReader);
+    void ReadEN2876(TReader &AReader);
+    void ReadOther(TReader &AReader);
+    void ReadDetails(TReader &AReader, bool AISO9606);
+
+    QVariant FVicevrstvy;
+    QDateTime FDatumZkousky;
+    bool FEnableCSNPrefix = false;
+    bool FEnableRangeUnits = false;
+    TISO4063Version FISO4063Version = iso4063_2010;
+};
+
+#undef ME_EN_EXAM_FIELD
