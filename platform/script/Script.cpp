@@ -1,0 +1,104 @@
+#include "platform/script/Script.h"
+
+#include "core/base/UMEQuestions.h"
+#include "platform/script/ScriptNodes.h"
+
+#include <QCoreApplication>
+
+Script::Script(const ScriptRegistry *parent) : ScriptRegistry(parent)
+{
+    ScriptModules::ApplyTo(*this);
+}
+
+Script::~Script() = default;
+
+void Script::Clear()
+{
+    m_program.reset();
+    m_text.clear();
+    ClearRegistrations();
+    ScriptModules::ApplyTo(*this);
+}
+
+void Script::SetText(const QString &text)
+{
+    m_text = text;
+    m_program.reset();
+}
+
+void Script::Compile()
+{
+    m_program.reset();
+    m_program = ScriptCompiler::CompileProgram(m_text, *this);
+}
+
+void Script::Run()
+{
+    if (!m_program)
+        Compile();
+    m_terminated.store(false, std::memory_order_relaxed);
+    m_program->Execute(*this, *m_program->main);
+}
+
+ScriptValue Script::Evaluate(const QString &expression)
+{
+    ScriptProgram empty;
+    ScriptProgram &program = m_program ? *m_program : empty;
+    const ExprPtr expr = ScriptCompiler::CompileExpression(expression, *this, program);
+    return program.Evaluate(*this, *expr);
+}
+
+ScriptValue Script::CallFunction(const QString &name, const QList<ScriptValue> &args)
+{
+    if (!m_program)
+        Compile();
+    auto it = m_program->routines.find(name.toLower());
+    if (it == m_program->routines.end())
+        throw EScriptRuntimeError(QStringLiteral("Skript nemá funkci %1").arg(name));
+    return m_program->Call(*this, *it->second, args);
+}
+
+ScriptValue Script::Variable(const QString &name) const
+{
+    if (m_program) {
+        auto it = m_program->globalNames.find(name.toLower());
+        if (it != m_program->globalNames.end())
+            return m_program->globals[size_t(it->second.slot)];
+    }
+    if (const Entry *e = Find(name)) {
+        if (e->kind == Entry::Variable)
+            return *e->cell;
+        if (e->kind == Entry::Const || e->kind == Entry::Object)
+            return e->value;
+    }
+    throw EScriptRuntimeError(QStringLiteral("Neznámá proměnná %1").arg(name));
+}
+
+void Script::SetVariable(const QString &name, const ScriptValue &value)
+{
+    if (m_program) {
+        auto it = m_program->globalNames.find(name.toLower());
+        if (it != m_program->globalNames.end()) {
+            m_program->globals[size_t(it->second.slot)] = CoerceTo(value, it->second.type);
+            return;
+        }
+    }
+    if (const Entry *e = Find(name); e && e->kind == Entry::Variable) {
+        *e->cell = CoerceTo(value, e->type);
+        return;
+    }
+    AddVariable(name, QStringLiteral("Variant"), value);
+}
+
+void Script::ShowMessage(const QString &text)
+{
+    if (m_showMessage) {
+        m_showMessage(text);
+        return;
+    }
+    TMEQuestion q;
+    q.Text = text;
+    q.Caption = QCoreApplication::applicationName();
+    q.Flags = MEMsgFlags::mbOK;
+    MEQuestions().Ask(q);
+}

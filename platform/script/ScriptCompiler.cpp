@@ -1,0 +1,1141 @@
+// Compiles script text into the node tree of ScriptNodes.h in one pass:
+// every name is resolved while it is parsed, except calls of routines that
+// the program declares further down, which are bound at the end.
+
+#include "platform/script/ScriptLexer.h"
+#include "platform/script/ScriptNodes.h"
+
+#include <optional>
+
+namespace {
+
+QString Lower(const QString &s)
+{
+    return s.toLower();
+}
+
+class Parser
+{
+public:
+    // `program` is null when only a routine head is parsed.
+    Parser(const QString &text, const ScriptRegistry &registry, ScriptProgram *program, bool lenientTypes)
+        : m_lexer(text), m_registry(registry), m_program(program), m_lenientTypes(lenientTypes)
+    {
+        m_tok = m_lexer.Next();
+    }
+
+    void ParseProgram();
+    ExprPtr ParseStandaloneExpression();
+    ScriptSignature ParseHead(ScriptSignature::Kind kind);
+    ScriptSignature ParseDeclaration();
+
+private:
+    struct Local
+    {
+        int slot;
+        ScriptTypeRef type;
+        bool byRef;
+    };
+    struct Scope
+    {
+        ScriptRoutine *routine = nullptr;
+        std::unordered_map<QString, Local> names;
+    };
+
+    // -- tokens
+    const Token &Tok_() const { return m_tok; }
+    bool Is(Tok k) const { return m_tok.kind == k; }
+    const Token &PeekTok()
+    {
+        if (!m_hasPeek) {
+            m_peek = m_lexer.Next();
+            m_hasPeek = true;
+        }
+        return m_peek;
+    }
+    Token Advance()
+    {
+        Token t = m_tok;
+        if (m_hasPeek) {
+            m_tok = m_peek;
+            m_hasPeek = false;
+        } else {
+            m_tok = m_lexer.Next();
+        }
+        return t;
+    }
+    bool Accept(Tok k)
+    {
+        if (!Is(k))
+            return false;
+        Advance();
+        return true;
+    }
+    Token Expect(Tok k)
+    {
+        if (!Is(k))
+            Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(k), Found()));
+        return Advance();
+    }
+    QString ExpectIdent()
+    {
+        if (!Is(Tok::Ident))
+            Error(QStringLiteral("Očekáván identifikátor, nalezeno %1").arg(Found()));
+        return Advance().text;
+    }
+    QString Found() const
+    {
+        if (m_tok.kind == Tok::Ident)
+            return QLatin1Char('\'') + m_tok.text + QLatin1Char('\'');
+        return ScriptLexer::Describe(m_tok.kind);
+    }
+    [[noreturn]] void Error(const QString &message) const { ErrorAt(message, m_tok.line, m_tok.column); }
+    [[noreturn]] static void ErrorAt(const QString &message, int line, int column)
+    {
+        throw EScriptCompileError(message, line, column);
+    }
+    template <class N>
+    static N *At(N *node, const Token &t)
+    {
+        node->line = t.line;
+        node->column = t.column;
+        return node;
+    }
+
+    // -- types and heads
+    ScriptTypeRef ParseType();
+    ScriptTypeRef ResolveType(const QString &name, const Token &at) const;
+    QList<ScriptParam> ParseParams();
+    ScriptValue ParseConstValue();
+
+    // -- declarations
+    void ParseConstSection(Scope *scope);
+    void ParseVarSection(Scope *scope);
+    void ParseTypeSection();
+    void ParseRoutine(ScriptSignature::Kind kind);
+    int AddSlot(Scope *scope, const QString &name, const ScriptTypeRef &type, const ScriptValue &init, const Token &at);
+    void CheckNewName(Scope *scope, const QString &lower, const Token &at) const;
+
+    // -- statements
+    StmtPtr ParseStatement();
+    StmtPtr ParseWrapped(); // a statement as a block of one (own error position)
+    std::vector<StmtPtr> ParseStatementList(std::initializer_list<Tok> terminators);
+    StmtPtr ParseCompound();
+    StmtPtr ParseIf();
+    StmtPtr ParseWhile();
+    StmtPtr ParseRepeat();
+    StmtPtr ParseFor();
+    StmtPtr ParseCase();
+    StmtPtr ParseTry();
+    StmtPtr ParseRaise();
+    StmtPtr ParseFlow(const Token &t);
+    StmtPtr ParseSimpleStatement();
+
+    // -- expressions
+    ExprPtr ParseExpression();
+    ExprPtr ParseSimple();
+    ExprPtr ParseTerm();
+    ExprPtr ParseFactor();
+    ExprPtr ParseDesignator();
+    ExprPtr ResolveName(const Token &t);
+    ExprList ParseArgs(); // after '(' was seen: args and ')'
+    ExprList ParseOptionalArgs();
+    ExprPtr ParseArrayLiteral();
+    ScriptValue EvalConstant(const Expr &e, const Token &at) const;
+    std::unique_ptr<VarExpr> ResultVar(const Token &at) const;
+    void CheckHostArgs(const ScriptFunction &fn, const ExprList &args, const Token &at) const;
+    void CheckScriptArgs(const ScriptCallExpr &call) const;
+
+    ScriptLexer m_lexer;
+    Token m_tok;
+    Token m_peek;
+    bool m_hasPeek = false;
+    const ScriptRegistry &m_registry;
+    ScriptProgram *m_program;
+    bool m_lenientTypes;
+    Scope *m_scope = nullptr;      // current routine, null in the main block
+    bool m_constOnly = false;      // parsing a constant expression
+    std::vector<ScriptCallExpr *> m_pending; // calls of routines not yet declared
+    int m_loopDepth = 0;
+};
+
+// ---------------------------------------------------------------- types
+
+ScriptTypeRef Parser::ResolveType(const QString &name, const Token &at) const
+{
+    const QString lower = Lower(name);
+    if (m_program) {
+        auto it = m_program->types.find(lower);
+        if (it != m_program->types.end())
+            return it->second;
+    }
+    ScriptTypeRef type;
+    if (m_registry.FindType(name, type))
+        return type;
+    if (m_lenientTypes)
+        return ScriptTypeRef::Of(ScriptTypeRef::Variant, name);
+    ErrorAt(QStringLiteral("Neznámý typ '%1'").arg(name), at.line, at.column);
+}
+
+ScriptTypeRef Parser::ParseType()
+{
+    const Token t = m_tok;
+    if (Accept(Tok::KwArray)) {
+        if (Accept(Tok::KwOf)) {
+            if (!Accept(Tok::KwConst))
+                ParseType();
+        }
+        return ScriptTypeRef::Of(ScriptTypeRef::Array, QStringLiteral("array"));
+    }
+    if (Accept(Tok::KwSet)) {
+        Expect(Tok::KwOf);
+        ParseType();
+        return ScriptTypeRef::Of(ScriptTypeRef::Array, QStringLiteral("set"));
+    }
+    if (Is(Tok::KwConst)) // "array of const" handled above; a bare const is no type
+        Error(QStringLiteral("Očekáván typ"));
+    const QString name = ExpectIdent();
+    return ResolveType(name, t);
+}
+
+ScriptValue Parser::ParseConstValue()
+{
+    const Token t = m_tok;
+    const bool saved = m_constOnly;
+    m_constOnly = true;
+    ExprPtr e = ParseExpression();
+    m_constOnly = saved;
+    return EvalConstant(*e, t);
+}
+
+ScriptValue Parser::EvalConstant(const Expr &e, const Token &at) const
+{
+    if (const ScriptValue *v = e.ConstValue())
+        return *v;
+    static std::atomic<bool> never{false};
+    ExecContext ctx;
+    ctx.terminated = &never;
+    try {
+        return e.Eval(ctx);
+    } catch (const EScriptError &err) {
+        ErrorAt(err.Message(), at.line, at.column);
+    }
+}
+
+QList<ScriptParam> Parser::ParseParams()
+{
+    QList<ScriptParam> params;
+    if (!Accept(Tok::LParen))
+        return params;
+    if (Accept(Tok::RParen))
+        return params;
+    for (;;) {
+        bool byRef = false, isConst = false;
+        if (Accept(Tok::KwVar))
+            byRef = true;
+        else if (Accept(Tok::KwConst))
+            isConst = true;
+        QStringList names{ExpectIdent()};
+        while (Accept(Tok::Comma))
+            names << ExpectIdent();
+        ScriptTypeRef type;
+        if (Accept(Tok::Colon))
+            type = ParseType();
+        ScriptValue def;
+        bool hasDefault = false;
+        if (Accept(Tok::Eq)) {
+            def = CoerceTo(ParseConstValue(), type);
+            hasDefault = true;
+        }
+        for (const QString &n : names) {
+            ScriptParam p;
+            p.name = n;
+            p.type = type;
+            p.byRef = byRef;
+            p.isConst = isConst;
+            p.hasDefault = hasDefault;
+            p.defaultValue = def;
+            params.append(p);
+        }
+        if (Accept(Tok::RParen))
+            break;
+        Expect(Tok::Semicolon);
+    }
+    bool defaults = false;
+    for (const ScriptParam &p : params) {
+        if (defaults && !p.hasDefault)
+            Error(QStringLiteral("Parametr %1 musí mít výchozí hodnotu").arg(p.name));
+        defaults = defaults || p.hasDefault;
+    }
+    return params;
+}
+
+ScriptSignature Parser::ParseHead(ScriptSignature::Kind kind)
+{
+    ScriptSignature sig;
+    sig.kind = kind;
+    sig.name = ExpectIdent();
+    sig.params = ParseParams();
+    if (kind == ScriptSignature::Function) {
+        Expect(Tok::Colon);
+        sig.result = ParseType();
+    } else if (kind == ScriptSignature::Constructor) {
+        sig.result = ScriptTypeRef::Of(ScriptTypeRef::Object);
+    }
+    return sig;
+}
+
+ScriptSignature Parser::ParseDeclaration()
+{
+    ScriptSignature::Kind kind;
+    if (Accept(Tok::KwFunction))
+        kind = ScriptSignature::Function;
+    else if (Accept(Tok::KwProcedure))
+        kind = ScriptSignature::Procedure;
+    else if (Accept(Tok::KwConstructor))
+        kind = ScriptSignature::Constructor;
+    else
+        Error(QStringLiteral("Očekáváno function, procedure nebo constructor"));
+    ScriptSignature sig = ParseHead(kind);
+    Accept(Tok::Semicolon);
+    if (!Is(Tok::End))
+        Error(QStringLiteral("Neočekávaný text za deklarací: %1").arg(Found()));
+    return sig;
+}
+
+// ---------------------------------------------------------------- declarations
+
+void Parser::CheckNewName(Scope *scope, const QString &lower, const Token &at) const
+{
+    const bool taken = scope ? scope->names.count(lower) > 0
+                             : (m_program->globalNames.count(lower) || m_program->consts.count(lower)
+                                || m_program->routines.count(lower) || m_program->types.count(lower));
+    if (taken)
+        ErrorAt(QStringLiteral("Identifikátor '%1' je již deklarován").arg(at.text), at.line, at.column);
+}
+
+int Parser::AddSlot(Scope *scope, const QString &name, const ScriptTypeRef &type, const ScriptValue &init, const Token &at)
+{
+    const QString lower = Lower(name);
+    CheckNewName(scope, lower, at);
+    if (scope) {
+        const int slot = int(scope->routine->slotDefaults.size());
+        scope->routine->slotDefaults.push_back(init);
+        scope->names[lower] = Local{slot, type, false};
+        return slot;
+    }
+    const int slot = int(m_program->globals.size());
+    m_program->globals.push_back(init);
+    m_program->globalTypes.push_back(type);
+    m_program->globalNames[lower] = ScriptProgram::Global{slot, type};
+    return slot;
+}
+
+void Parser::ParseConstSection(Scope *scope)
+{
+    while (Is(Tok::Ident)) {
+        const Token t = Advance();
+        ScriptTypeRef type;
+        const bool typed = Accept(Tok::Colon);
+        if (typed)
+            type = ParseType();
+        Expect(Tok::Eq);
+        ScriptValue value = ParseConstValue();
+        if (typed)
+            value = CoerceTo(std::move(value), type);
+        Expect(Tok::Semicolon);
+        const QString lower = Lower(t.text);
+        CheckNewName(scope, lower, t);
+        if (scope) {
+            // Local constants live in the routine's frame, written once.
+            AddSlot(scope, t.text, typed ? type : ScriptTypeRef(), value, t);
+        } else {
+            m_program->consts[lower] = value;
+        }
+    }
+}
+
+void Parser::ParseVarSection(Scope *scope)
+{
+    while (Is(Tok::Ident)) {
+        std::vector<Token> names{Advance()};
+        while (Accept(Tok::Comma)) {
+            if (!Is(Tok::Ident))
+                Error(QStringLiteral("Očekáván identifikátor, nalezeno %1").arg(Found()));
+            names.push_back(Advance());
+        }
+        Expect(Tok::Colon);
+        const ScriptTypeRef type = ParseType();
+        ScriptValue init = DefaultOf(type);
+        if (Accept(Tok::Eq))
+            init = CoerceTo(ParseConstValue(), type);
+        Expect(Tok::Semicolon);
+        for (const Token &n : names)
+            AddSlot(scope, n.text, type, init, n);
+    }
+}
+
+void Parser::ParseTypeSection()
+{
+    while (Is(Tok::Ident)) {
+        const Token t = Advance();
+        const QString lower = Lower(t.text);
+        CheckNewName(nullptr, lower, t);
+        Expect(Tok::Eq);
+        if (Accept(Tok::LParen)) {
+            qint64 ordinal = 0;
+            do {
+                const Token item = m_tok;
+                const QString name = ExpectIdent();
+                CheckNewName(nullptr, Lower(name), item);
+                m_program->consts[Lower(name)] = ScriptValue(ordinal++);
+            } while (Accept(Tok::Comma));
+            Expect(Tok::RParen);
+            m_program->types[lower] = ScriptTypeRef::Of(ScriptTypeRef::Integer, t.text);
+        } else {
+            m_program->types[lower] = ParseType();
+        }
+        Expect(Tok::Semicolon);
+    }
+}
+
+void Parser::ParseRoutine(ScriptSignature::Kind kind)
+{
+    const Token start = m_tok;
+    if (m_scope)
+        Error(QStringLiteral("Vnořené procedury nejsou podporovány"));
+    ScriptSignature sig = ParseHead(kind);
+    Expect(Tok::Semicolon);
+    const QString lower = Lower(sig.name);
+    ScriptRoutine *routine = nullptr;
+    auto it = m_program->routines.find(lower);
+    if (it != m_program->routines.end()) {
+        routine = it->second.get();
+        if (routine->body)
+            ErrorAt(QStringLiteral("Identifikátor '%1' je již deklarován").arg(sig.name), start.line, start.column);
+        if (routine->signature.params.size() != sig.params.size())
+            ErrorAt(QStringLiteral("Hlavička '%1' neodpovídá předběžné deklaraci").arg(sig.name), start.line, start.column);
+    } else {
+        Token nameTok = start;
+        nameTok.text = sig.name;
+        CheckNewName(nullptr, lower, nameTok);
+        auto owned = std::make_unique<ScriptRoutine>();
+        routine = owned.get();
+        m_program->routines[lower] = std::move(owned);
+    }
+    routine->signature = sig;
+    routine->line = start.line;
+    routine->column = start.column;
+    if (Is(Tok::Ident) && Lower(m_tok.text) == QLatin1String("forward")) {
+        Advance();
+        Expect(Tok::Semicolon);
+        return;
+    }
+    routine->slotDefaults.clear();
+    Scope scope;
+    scope.routine = routine;
+    for (const ScriptParam &p : sig.params) {
+        const QString pl = Lower(p.name);
+        if (scope.names.count(pl))
+            ErrorAt(QStringLiteral("Identifikátor '%1' je již deklarován").arg(p.name), start.line, start.column);
+        scope.names[pl] = Local{int(routine->slotDefaults.size()), p.type, p.byRef};
+        routine->slotDefaults.push_back(ScriptValue());
+    }
+    if (kind == ScriptSignature::Function) {
+        routine->resultSlot = int(routine->slotDefaults.size());
+        scope.names[QStringLiteral("result")] = Local{routine->resultSlot, sig.result, false};
+        routine->slotDefaults.push_back(DefaultOf(sig.result));
+    }
+    m_scope = &scope;
+    for (;;) {
+        if (Accept(Tok::KwVar))
+            ParseVarSection(&scope);
+        else if (Accept(Tok::KwConst))
+            ParseConstSection(&scope);
+        else if (Is(Tok::KwProcedure) || Is(Tok::KwFunction))
+            Error(QStringLiteral("Vnořené procedury nejsou podporovány"));
+        else
+            break;
+    }
+    if (!Is(Tok::KwBegin))
+        Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(Tok::KwBegin), Found()));
+    routine->body = ParseCompound();
+    m_scope = nullptr;
+    Expect(Tok::Semicolon);
+}
+
+void Parser::ParseProgram()
+{
+    if (Accept(Tok::KwProgram)) {
+        ExpectIdent();
+        Expect(Tok::Semicolon);
+    }
+    for (;;) {
+        if (Accept(Tok::KwConst))
+            ParseConstSection(nullptr);
+        else if (Accept(Tok::KwVar))
+            ParseVarSection(nullptr);
+        else if (Accept(Tok::KwType))
+            ParseTypeSection();
+        else if (Accept(Tok::KwProcedure))
+            ParseRoutine(ScriptSignature::Procedure);
+        else if (Accept(Tok::KwFunction))
+            ParseRoutine(ScriptSignature::Function);
+        else if (Is(Tok::KwBegin))
+            break;
+        else
+            Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(Tok::KwBegin), Found()));
+    }
+    m_program->main = ParseCompound();
+    Expect(Tok::Dot);
+    for (const auto &r : m_program->routines)
+        if (!r.second->body)
+            ErrorAt(QStringLiteral("Chybí tělo procedury '%1'").arg(r.second->signature.name), r.second->line,
+                    r.second->column);
+    for (ScriptCallExpr *call : m_pending) {
+        auto it = m_program->routines.find(Lower(call->Name()));
+        if (it == m_program->routines.end())
+            ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(call->Name()), call->line, call->column);
+        call->Bind(it->second.get());
+        CheckScriptArgs(*call);
+    }
+}
+
+ExprPtr Parser::ParseStandaloneExpression()
+{
+    ExprPtr e = ParseExpression();
+    if (!Is(Tok::End))
+        Error(QStringLiteral("Neočekávaný text za výrazem: %1").arg(Found()));
+    for (ScriptCallExpr *call : m_pending)
+        ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(call->Name()), call->line, call->column);
+    return e;
+}
+
+// ---------------------------------------------------------------- statements
+
+StmtPtr Parser::ParseWrapped()
+{
+    const Token t = m_tok;
+    StmtPtr s = ParseStatement();
+    if (!s)
+        return s;
+    std::vector<StmtPtr> one;
+    one.push_back(std::move(s));
+    return StmtPtr(At(new BlockStmt(std::move(one)), t));
+}
+
+std::vector<StmtPtr> Parser::ParseStatementList(std::initializer_list<Tok> terminators)
+{
+    std::vector<StmtPtr> list;
+    const auto atEnd = [&]() {
+        for (Tok k : terminators)
+            if (Is(k))
+                return true;
+        return false;
+    };
+    for (;;) {
+        if (!atEnd()) {
+            if (StmtPtr s = ParseStatement())
+                list.push_back(std::move(s));
+        }
+        if (Accept(Tok::Semicolon))
+            continue;
+        if (!atEnd())
+            Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(Tok::Semicolon), Found()));
+        return list;
+    }
+}
+
+StmtPtr Parser::ParseCompound()
+{
+    const Token t = Expect(Tok::KwBegin);
+    std::vector<StmtPtr> list = ParseStatementList({Tok::KwEnd});
+    Expect(Tok::KwEnd);
+    return StmtPtr(At(new BlockStmt(std::move(list)), t));
+}
+
+StmtPtr Parser::ParseStatement()
+{
+    switch (m_tok.kind) {
+    case Tok::KwBegin: return ParseCompound();
+    case Tok::KwIf: return ParseIf();
+    case Tok::KwWhile: return ParseWhile();
+    case Tok::KwRepeat: return ParseRepeat();
+    case Tok::KwFor: return ParseFor();
+    case Tok::KwCase: return ParseCase();
+    case Tok::KwTry: return ParseTry();
+    case Tok::KwRaise: return ParseRaise();
+    case Tok::Semicolon:
+    case Tok::KwEnd:
+    case Tok::KwElse:
+    case Tok::KwUntil:
+        return nullptr;
+    case Tok::Ident: {
+        const QString lower = Lower(m_tok.text);
+        if (lower == QLatin1String("exit") || lower == QLatin1String("break") || lower == QLatin1String("continue"))
+            return ParseFlow(Advance());
+        return ParseSimpleStatement();
+    }
+    default:
+        Error(QStringLiteral("Očekáván příkaz, nalezeno %1").arg(Found()));
+    }
+}
+
+StmtPtr Parser::ParseFlow(const Token &t)
+{
+    const QString lower = Lower(t.text);
+    if (lower == QLatin1String("exit")) {
+        if (Accept(Tok::LParen)) {
+            if (!m_scope || m_scope->routine->resultSlot < 0)
+                ErrorAt(QStringLiteral("Exit s hodnotou lze použít jen ve funkci"), t.line, t.column);
+            ExprPtr value = ParseExpression();
+            Expect(Tok::RParen);
+            return StmtPtr(At(new FlowStmt(Flow::Exit, ResultVar(t), std::move(value)), t));
+        }
+        return StmtPtr(At(new FlowStmt(Flow::Exit, nullptr, nullptr), t));
+    }
+    if (m_loopDepth == 0)
+        ErrorAt(QStringLiteral("%1 lze použít jen uvnitř cyklu").arg(t.text), t.line, t.column);
+    return StmtPtr(At(new FlowStmt(lower == QLatin1String("break") ? Flow::Break : Flow::Continue, nullptr, nullptr), t));
+}
+
+std::unique_ptr<VarExpr> Parser::ResultVar(const Token &at) const
+{
+    auto *v = new LocalVarExpr(m_scope->routine->resultSlot, m_scope->routine->signature.result);
+    return std::unique_ptr<VarExpr>(At(v, at));
+}
+
+StmtPtr Parser::ParseSimpleStatement()
+{
+    const Token t = m_tok;
+    ExprPtr target;
+    // Assigning to the function's own name sets its result.
+    if (m_scope && m_scope->routine->resultSlot >= 0 && Lower(t.text) == Lower(m_scope->routine->signature.name)
+        && PeekTok().kind == Tok::Assign) {
+        Advance();
+        target = ResultVar(t);
+    } else {
+        target = ParseDesignator();
+    }
+    if (Accept(Tok::Assign)) {
+        if (auto *call = dynamic_cast<ScriptCallExpr *>(target.get()); call && !call->Routine())
+            ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(call->Name()), t.line, t.column);
+        if (!target->CanStore())
+            ErrorAt(QStringLiteral("Do výrazu nelze přiřadit hodnotu"), t.line, t.column);
+        ExprPtr value = ParseExpression();
+        if (auto *var = dynamic_cast<VarExpr *>(target.get());
+            var && var->Type().kind == ScriptTypeRef::String) {
+            if (auto *add = dynamic_cast<BinaryExpr<BinOp::Add> *>(value.get())) {
+                auto *left = dynamic_cast<const VarExpr *>(add->Left());
+                if (left && left->SameAs(*var)) {
+                    std::unique_ptr<VarExpr> v(static_cast<VarExpr *>(target.release()));
+                    return StmtPtr(At(new AppendStmt(std::move(v), add->TakeRight()), t));
+                }
+            }
+        }
+        return StmtPtr(At(new AssignStmt(std::move(target), std::move(value)), t));
+    }
+    if (dynamic_cast<VarExpr *>(target.get()) || target->ConstValue())
+        ErrorAt(QStringLiteral("Očekáván příkaz"), t.line, t.column);
+    return StmtPtr(At(new ExprStmt(std::move(target)), t));
+}
+
+StmtPtr Parser::ParseIf()
+{
+    const Token t = Advance();
+    ExprPtr cond = ParseExpression();
+    Expect(Tok::KwThen);
+    StmtPtr then = ParseWrapped();
+    StmtPtr otherwise;
+    if (Accept(Tok::KwElse))
+        otherwise = ParseWrapped();
+    return StmtPtr(At(new IfStmt(std::move(cond), std::move(then), std::move(otherwise)), t));
+}
+
+StmtPtr Parser::ParseWhile()
+{
+    const Token t = Advance();
+    ExprPtr cond = ParseExpression();
+    Expect(Tok::KwDo);
+    ++m_loopDepth;
+    StmtPtr body = ParseWrapped();
+    --m_loopDepth;
+    return StmtPtr(At(new WhileStmt(std::move(cond), std::move(body), false), t));
+}
+
+StmtPtr Parser::ParseRepeat()
+{
+    const Token t = Advance();
+    ++m_loopDepth;
+    std::vector<StmtPtr> list = ParseStatementList({Tok::KwUntil});
+    --m_loopDepth;
+    Expect(Tok::KwUntil);
+    ExprPtr cond = ParseExpression();
+    StmtPtr body(At(new BlockStmt(std::move(list)), t));
+    return StmtPtr(At(new WhileStmt(std::move(cond), std::move(body), true), t));
+}
+
+StmtPtr Parser::ParseFor()
+{
+    const Token t = Advance();
+    const Token varTok = m_tok;
+    ExprPtr var = ParseDesignator();
+    auto *v = dynamic_cast<VarExpr *>(var.get());
+    if (!v)
+        ErrorAt(QStringLiteral("Řídicí proměnná cyklu musí být proměnná"), varTok.line, varTok.column);
+    std::unique_ptr<VarExpr> loopVar(static_cast<VarExpr *>(var.release()));
+    Expect(Tok::Assign);
+    ExprPtr from = ParseExpression();
+    bool down = false;
+    if (Accept(Tok::KwDownto))
+        down = true;
+    else
+        Expect(Tok::KwTo);
+    ExprPtr to = ParseExpression();
+    Expect(Tok::KwDo);
+    ++m_loopDepth;
+    StmtPtr body = ParseWrapped();
+    --m_loopDepth;
+    return StmtPtr(At(new ForStmt(std::move(loopVar), std::move(from), std::move(to), down, std::move(body)), t));
+}
+
+StmtPtr Parser::ParseCase()
+{
+    const Token t = Advance();
+    ExprPtr selector = ParseExpression();
+    Expect(Tok::KwOf);
+    std::vector<CaseStmt::Branch> branches;
+    StmtPtr otherwise;
+    while (!Is(Tok::KwEnd) && !Is(Tok::KwElse)) {
+        CaseStmt::Branch b;
+        do {
+            CaseStmt::Label l;
+            l.from = ParseConstValue();
+            if (Accept(Tok::DotDot)) {
+                l.to = ParseConstValue();
+                l.range = true;
+            }
+            b.labels.push_back(std::move(l));
+        } while (Accept(Tok::Comma));
+        Expect(Tok::Colon);
+        b.body = ParseWrapped();
+        branches.push_back(std::move(b));
+        if (!Accept(Tok::Semicolon))
+            break;
+    }
+    if (Accept(Tok::KwElse)) {
+        const Token e = m_tok;
+        otherwise.reset(At(new BlockStmt(ParseStatementList({Tok::KwEnd})), e));
+    }
+    Expect(Tok::KwEnd);
+    return StmtPtr(At(new CaseStmt(std::move(selector), std::move(branches), std::move(otherwise)), t));
+}
+
+StmtPtr Parser::ParseTry()
+{
+    const Token t = Advance();
+    StmtPtr body(At(new BlockStmt(ParseStatementList({Tok::KwExcept, Tok::KwFinally})), t));
+    if (Accept(Tok::KwFinally)) {
+        const Token f = m_tok;
+        StmtPtr fin(At(new BlockStmt(ParseStatementList({Tok::KwEnd})), f));
+        Expect(Tok::KwEnd);
+        return StmtPtr(At(new TryFinallyStmt(std::move(body), std::move(fin)), t));
+    }
+    const Token e = Expect(Tok::KwExcept);
+    std::vector<TryExceptStmt::Handler> handlers;
+    StmtPtr plain;
+    if (Is(Tok::KwOn)) {
+        while (Accept(Tok::KwOn)) {
+            TryExceptStmt::Handler h;
+            const Token first = m_tok;
+            QString name = ExpectIdent();
+            QString varName;
+            if (Accept(Tok::Colon)) {
+                varName = name;
+                name = ExpectIdent();
+            }
+            h.className = name;
+            Expect(Tok::KwDo);
+            // The handler's variable exists only inside the handler.
+            const QString lowerVar = Lower(varName);
+            ScriptTypeRef type = ScriptTypeRef::Of(ScriptTypeRef::Object, name);
+            std::optional<Local> hiddenLocal;
+            std::optional<ScriptProgram::Global> hiddenGlobal;
+            if (!varName.isEmpty()) {
+                if (m_scope) {
+                    auto old = m_scope->names.find(lowerVar);
+                    if (old != m_scope->names.end())
+                        hiddenLocal = old->second;
+                    const int slot = int(m_scope->routine->slotDefaults.size());
+                    m_scope->routine->slotDefaults.push_back(ScriptValue::Nil());
+                    m_scope->names[lowerVar] = Local{slot, type, false};
+                    h.var.reset(At(new LocalVarExpr(slot, type), first));
+                } else {
+                    auto old = m_program->globalNames.find(lowerVar);
+                    if (old != m_program->globalNames.end())
+                        hiddenGlobal = old->second;
+                    const int slot = int(m_program->globals.size());
+                    m_program->globals.push_back(ScriptValue::Nil());
+                    m_program->globalTypes.push_back(type);
+                    m_program->globalNames[lowerVar] = ScriptProgram::Global{slot, type};
+                    h.var.reset(At(new GlobalVarExpr(slot, type), first));
+                }
+            }
+            h.body = ParseWrapped();
+            if (!varName.isEmpty()) {
+                if (m_scope) {
+                    if (hiddenLocal)
+                        m_scope->names[lowerVar] = *hiddenLocal;
+                    else
+                        m_scope->names.erase(lowerVar);
+                } else {
+                    if (hiddenGlobal)
+                        m_program->globalNames[lowerVar] = *hiddenGlobal;
+                    else
+                        m_program->globalNames.erase(lowerVar);
+                }
+            }
+            handlers.push_back(std::move(h));
+            if (!Accept(Tok::Semicolon))
+                break;
+        }
+        if (Accept(Tok::KwElse)) {
+            TryExceptStmt::Handler h;
+            const Token el = m_tok;
+            h.body.reset(At(new BlockStmt(ParseStatementList({Tok::KwEnd})), el));
+            handlers.push_back(std::move(h));
+        }
+    } else {
+        plain.reset(At(new BlockStmt(ParseStatementList({Tok::KwEnd})), e));
+    }
+    Expect(Tok::KwEnd);
+    return StmtPtr(At(new TryExceptStmt(std::move(body), std::move(handlers), std::move(plain)), t));
+}
+
+StmtPtr Parser::ParseRaise()
+{
+    const Token t = Advance();
+    ExprPtr e;
+    if (!Is(Tok::Semicolon) && !Is(Tok::KwEnd) && !Is(Tok::KwElse) && !Is(Tok::KwUntil))
+        e = ParseExpression();
+    return StmtPtr(At(new RaiseStmt(std::move(e)), t));
+}
+
+// ---------------------------------------------------------------- expressions
+
+template <BinOp Op>
+ExprPtr MakeBin(ExprPtr l, ExprPtr r, const Token &t)
+{
+    auto *e = new BinaryExpr<Op>(std::move(l), std::move(r));
+    e->line = t.line;
+    e->column = t.column;
+    return ExprPtr(e);
+}
+
+ExprPtr Parser::ParseExpression()
+{
+    ExprPtr left = ParseSimple();
+    const Token t = m_tok;
+    switch (t.kind) {
+    case Tok::Eq: Advance(); return MakeBin<BinOp::Eq>(std::move(left), ParseSimple(), t);
+    case Tok::NotEq: Advance(); return MakeBin<BinOp::NotEq>(std::move(left), ParseSimple(), t);
+    case Tok::Less: Advance(); return MakeBin<BinOp::Less>(std::move(left), ParseSimple(), t);
+    case Tok::Greater: Advance(); return MakeBin<BinOp::Greater>(std::move(left), ParseSimple(), t);
+    case Tok::LessEq: Advance(); return MakeBin<BinOp::LessEq>(std::move(left), ParseSimple(), t);
+    case Tok::GreaterEq: Advance(); return MakeBin<BinOp::GreaterEq>(std::move(left), ParseSimple(), t);
+    case Tok::KwIn: Advance(); return MakeBin<BinOp::In>(std::move(left), ParseSimple(), t);
+    default: return left;
+    }
+}
+
+ExprPtr Parser::ParseSimple()
+{
+    ExprPtr left = ParseTerm();
+    for (;;) {
+        const Token t = m_tok;
+        switch (t.kind) {
+        case Tok::Plus: Advance(); left = MakeBin<BinOp::Add>(std::move(left), ParseTerm(), t); break;
+        case Tok::Minus: Advance(); left = MakeBin<BinOp::Sub>(std::move(left), ParseTerm(), t); break;
+        case Tok::KwXor: Advance(); left = MakeBin<BinOp::Xor>(std::move(left), ParseTerm(), t); break;
+        case Tok::KwOr: {
+            Advance();
+            auto *e = new LogicalExpr<false>(std::move(left), ParseTerm());
+            left.reset(At(e, t));
+            break;
+        }
+        default:
+            return left;
+        }
+    }
+}
+
+ExprPtr Parser::ParseTerm()
+{
+    ExprPtr left = ParseFactor();
+    for (;;) {
+        const Token t = m_tok;
+        switch (t.kind) {
+        case Tok::Star: Advance(); left = MakeBin<BinOp::Mul>(std::move(left), ParseFactor(), t); break;
+        case Tok::Slash: Advance(); left = MakeBin<BinOp::Div>(std::move(left), ParseFactor(), t); break;
+        case Tok::KwDiv: Advance(); left = MakeBin<BinOp::IntDiv>(std::move(left), ParseFactor(), t); break;
+        case Tok::KwMod: Advance(); left = MakeBin<BinOp::Mod>(std::move(left), ParseFactor(), t); break;
+        case Tok::KwShl: Advance(); left = MakeBin<BinOp::Shl>(std::move(left), ParseFactor(), t); break;
+        case Tok::KwShr: Advance(); left = MakeBin<BinOp::Shr>(std::move(left), ParseFactor(), t); break;
+        case Tok::KwAnd: {
+            Advance();
+            auto *e = new LogicalExpr<true>(std::move(left), ParseFactor());
+            left.reset(At(e, t));
+            break;
+        }
+        default:
+            return left;
+        }
+    }
+}
+
+ExprPtr Parser::ParseFactor()
+{
+    const Token t = m_tok;
+    switch (t.kind) {
+    case Tok::IntLit:
+        Advance();
+        return ExprPtr(At(new ConstExpr(ScriptValue(t.intValue)), t));
+    case Tok::FloatLit:
+        Advance();
+        return ExprPtr(At(new ConstExpr(ScriptValue(t.floatValue)), t));
+    case Tok::StrLit:
+        Advance();
+        return ExprPtr(At(new ConstExpr(ScriptValue(t.text)), t));
+    case Tok::KwNil:
+        Advance();
+        return ExprPtr(At(new ConstExpr(ScriptValue::Nil()), t));
+    case Tok::LParen: {
+        Advance();
+        ExprPtr e = ParseExpression();
+        Expect(Tok::RParen);
+        return e;
+    }
+    case Tok::KwNot: {
+        Advance();
+        ExprPtr operand = ParseFactor();
+        if (operand->ConstValue()) {
+            UnaryExpr<true> negation(std::move(operand));
+            return ExprPtr(At(new ConstExpr(EvalConstant(negation, t)), t));
+        }
+        return ExprPtr(At(new UnaryExpr<true>(std::move(operand)), t));
+    }
+    case Tok::Minus: {
+        Advance();
+        ExprPtr operand = ParseFactor();
+        if (operand->ConstValue()) {
+            UnaryExpr<false> neg(std::move(operand));
+            return ExprPtr(At(new ConstExpr(EvalConstant(neg, t)), t));
+        }
+        return ExprPtr(At(new UnaryExpr<false>(std::move(operand)), t));
+    }
+    case Tok::Plus:
+        Advance();
+        return ParseFactor();
+    case Tok::LBracket:
+        return ParseArrayLiteral();
+    case Tok::Ident:
+        return ParseDesignator();
+    default:
+        Error(QStringLiteral("Očekáván výraz, nalezeno %1").arg(Found()));
+    }
+}
+
+ExprPtr Parser::ParseArrayLiteral()
+{
+    const Token t = Expect(Tok::LBracket);
+    std::vector<ArrayLiteralExpr::Item> items;
+    bool constant = true;
+    if (!Is(Tok::RBracket)) {
+        do {
+            ArrayLiteralExpr::Item item;
+            item.from = ParseExpression();
+            if (Accept(Tok::DotDot))
+                item.to = ParseExpression();
+            constant = constant && item.from->ConstValue() && (!item.to || item.to->ConstValue());
+            items.push_back(std::move(item));
+        } while (Accept(Tok::Comma));
+    }
+    Expect(Tok::RBracket);
+    auto *e = At(new ArrayLiteralExpr(std::move(items)), t);
+    ExprPtr owned(e);
+    if (constant)
+        return ExprPtr(At(new ConstExpr(EvalConstant(*owned, t)), t));
+    return owned;
+}
+
+ExprList Parser::ParseArgs()
+{
+    ExprList args;
+    if (Accept(Tok::RParen))
+        return args;
+    do
+        args.push_back(ParseExpression());
+    while (Accept(Tok::Comma));
+    Expect(Tok::RParen);
+    return args;
+}
+
+ExprList Parser::ParseOptionalArgs()
+{
+    if (Accept(Tok::LParen))
+        return ParseArgs();
+    return {};
+}
+
+void Parser::CheckHostArgs(const ScriptFunction &fn, const ExprList &args, const Token &at) const
+{
+    const int n = int(fn.signature.params.size());
+    if (int(args.size()) > n || int(args.size()) < fn.signature.RequiredCount())
+        ErrorAt(QStringLiteral("Nesprávný počet parametrů pro %1").arg(fn.signature.name), at.line, at.column);
+    for (size_t i = 0; i < args.size(); ++i)
+        if (fn.signature.params[int(i)].byRef && !args[i]->CanStore())
+            ErrorAt(QStringLiteral("Parametr %1 musí být proměnná").arg(fn.signature.params[int(i)].name),
+                    args[i]->line, args[i]->column);
+}
+
+void Parser::CheckScriptArgs(const ScriptCallExpr &call) const
+{
+    const ScriptSignature &sig = call.Routine()->signature;
+    const ExprList &args = call.Args();
+    if (int(args.size()) > sig.params.size() || int(args.size()) < sig.RequiredCount())
+        ErrorAt(QStringLiteral("Nesprávný počet parametrů pro %1").arg(sig.name), call.line, call.column);
+    for (size_t i = 0; i < args.size(); ++i)
+        if (sig.params[int(i)].byRef && !args[i]->CanStore())
+            ErrorAt(QStringLiteral("Parametr %1 musí být proměnná").arg(sig.params[int(i)].name), args[i]->line,
+                    args[i]->column);
+}
+
+ExprPtr Parser::ResolveName(const Token &t)
+{
+    const QString lower = Lower(t.text);
+    const auto notConst = [&]() {
+        if (m_constOnly)
+            ErrorAt(QStringLiteral("Očekáván konstantní výraz"), t.line, t.column);
+    };
+    if (m_scope) {
+        auto it = m_scope->names.find(lower);
+        if (it != m_scope->names.end()) {
+            notConst();
+            const Local &l = it->second;
+            if (l.byRef)
+                return ExprPtr(At(new RefVarExpr(l.slot, l.type), t));
+            return ExprPtr(At(new LocalVarExpr(l.slot, l.type), t));
+        }
+    }
+    if (m_program) {
+        if (auto it = m_program->consts.find(lower); it != m_program->consts.end())
+            return ExprPtr(At(new ConstExpr(it->second), t));
+        if (auto it = m_program->globalNames.find(lower); it != m_program->globalNames.end()) {
+            notConst();
+            return ExprPtr(At(new GlobalVarExpr(it->second.slot, it->second.type), t));
+        }
+        if (auto it = m_program->routines.find(lower); it != m_program->routines.end()) {
+            notConst();
+            auto *call = At(new ScriptCallExpr(t.text, ParseOptionalArgs()), t);
+            ExprPtr owned(call);
+            call->Bind(it->second.get());
+            CheckScriptArgs(*call);
+            return owned;
+        }
+    }
+    if (const ScriptRegistry::Entry *e = m_registry.Find(t.text)) {
+        switch (e->kind) {
+        case ScriptRegistry::Entry::Const:
+            return ExprPtr(At(new ConstExpr(e->value), t));
+        case ScriptRegistry::Entry::Variable:
+            notConst();
+            return ExprPtr(At(new CellVarExpr(e->cell, e->type), t));
+        case ScriptRegistry::Entry::Object:
+            notConst();
+            return ExprPtr(At(new ConstExpr(e->value), t));
+        case ScriptRegistry::Entry::Function: {
+            notConst();
+            ExprList args = ParseOptionalArgs();
+            CheckHostArgs(*e->function, args, t);
+            return ExprPtr(At(new HostCallExpr(e->function, std::move(args)), t));
+        }
+        case ScriptRegistry::Entry::Class: {
+            notConst();
+            Expect(Tok::Dot);
+            const Token m = m_tok;
+            const QString member = ExpectIdent();
+            const ScriptFunction *ctor = m_registry.FindMethod(e->cls->Name(), Lower(member));
+            if (!ctor || ctor->signature.kind != ScriptSignature::Constructor)
+                ErrorAt(QStringLiteral("Třída %1 nemá konstruktor %2").arg(e->cls->Name(), member), m.line, m.column);
+            ExprList args = ParseOptionalArgs();
+            CheckHostArgs(*ctor, args, m);
+            return ExprPtr(At(new ConstructorExpr(e->cls, ctor, std::move(args)), t));
+        }
+        case ScriptRegistry::Entry::Type:
+            ErrorAt(QStringLiteral("Typ '%1' nelze použít jako hodnotu").arg(t.text), t.line, t.column);
+        }
+    }
+    if (!m_program || m_constOnly)
+        ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(t.text), t.line, t.column);
+    // A routine the program declares further down.
+    auto *call = At(new ScriptCallExpr(t.text, ParseOptionalArgs()), t);
+    m_pending.push_back(call);
+    return ExprPtr(call);
+}
+
+ExprPtr Parser::ParseDesignator()
+{
+    const Token t = Expect(Tok::Ident);
+    ExprPtr e = ResolveName(t);
+    for (;;) {
+        const Token p = m_tok;
+        if (Accept(Tok::Dot)) {
+            if (m_constOnly)
+                ErrorAt(QStringLiteral("Očekáván konstantní výraz"), p.line, p.column);
+            const Token m = m_tok;
+            const QString name = ExpectIdent();
+            bool parens = false;
+            ExprList args;
+            if (Accept(Tok::LParen)) {
+                parens = true;
+                args = ParseArgs();
+            }
+            e.reset(At(new MemberExpr(std::move(e), name, std::move(args), parens), m));
+        } else if (Accept(Tok::LBracket)) {
+            ExprList indices;
+            do
+                indices.push_back(ParseExpression());
+            while (Accept(Tok::Comma));
+            Expect(Tok::RBracket);
+            e.reset(At(new IndexExpr(std::move(e), std::move(indices)), p));
+        } else {
+            return e;
+        }
+    }
+}
+
+} // namespace
+
+namespace ScriptCompiler {
+
+std::unique_ptr<ScriptProgram> CompileProgram(const QString &text, Script &script)
+{
+    auto program = std::make_unique<ScriptProgram>();
+    Parser parser(text, script, program.get(), false);
+    parser.ParseProgram();
+    return program;
+}
+
+ExprPtr CompileExpression(const QString &text, Script &script, ScriptProgram &program)
+{
+    Parser parser(text, script, &program, false);
+    return parser.ParseStandaloneExpression();
+}
+
+ScriptSignature ParseSignature(const QString &declaration, const ScriptRegistry &types)
+{
+    Parser parser(declaration, types, nullptr, true);
+    return parser.ParseDeclaration();
+}
+
+} // namespace ScriptCompiler
