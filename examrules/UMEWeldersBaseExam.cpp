@@ -1,11 +1,10 @@
 #include "examrules/UMEWeldersBaseExam.h"
 
-#include "core/base/UMEQuestions.h"
 #include "examrules/MEExamExceptions.h"
 #include "examrules/UMEExamConvert.h"
+#include "examrules/UMEExamQuestion.h"
 #include "examrules/UMEISO4063Methods.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -405,9 +404,5 @@ bool ValidateBaseExamControl(const QString &AZkouska, int AFlags)
     QString msg;
     if (CheckBaseExamDesignation(AZkouska, AFlags, msg) == 0)
         return true;
-    TMEQuestion q;
-    q.Text = BaseExamReenterQuestion(AZkouska, msg);
-    q.Caption = QCoreApplication::applicationName();
-    q.Flags = MEMsgFlags::mbYesNo | MEMsgFlags::mbIconQuestion;
-    return MEQuestions().Ask(q) != MEMsgResult::idYes;
+    return !AskReenterExamDesignation(BaseExamReenterQuestion(AZkouska, msg));
 }

@@ -2,6 +2,7 @@
 // Helpers shared by the designation tests.
 
 #include "core/base/Exception.h"
+#include "core/base/UMEQuestions.h"
 #include "examrules/IMEDataRow.h"
 #include "examrules/MEExamExceptions.h"
 #include "examrules/UMEWeldersExam.h"
@@ -70,6 +71,24 @@ inline void ExpectValidateError(const TMEWeldersExam &AExam, const char *AField,
         EXPECT_EQ(err.Message(), QString::fromUtf8(AMessage));
     }
 }
+
+// Answers every question with the same button and keeps the questions;
+// installed for its lifetime.
+class TRecordingQuestions : public IMEQuestions
+{
+public:
+    explicit TRecordingQuestions(int AAnswer) : FAnswer(AAnswer) { SetMEQuestions(this); }
+    ~TRecordingQuestions() override { SetMEQuestions(nullptr); }
+    int Ask(const TMEQuestion &AQuestion) override
+    {
+        Asked.append(AQuestion);
+        return FAnswer;
+    }
+    QList<TMEQuestion> Asked;
+
+private:
+    int FAnswer;
+};
 
 // Prints QStrings readably in failure messages.
 inline void PrintTo(const QString &S, std::ostream *os) { *os << '"' << S.toStdString() << '"'; }

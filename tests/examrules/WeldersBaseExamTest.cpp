@@ -1,6 +1,5 @@
 #include "examrules/UMEWeldersBaseExam.h"
 
-#include "core/base/UMEQuestions.h"
 #include "examrules/MEExamExceptions.h"
 
 #include "ExamTestSupport.h"
@@ -230,30 +229,10 @@ TEST(CheckBaseExamDesignationTest, ResultsAndMessages)
     }
 }
 
-namespace {
-
-class TAnswer : public IMEQuestions
-{
-public:
-    explicit TAnswer(int AAnswer) : FAnswer(AAnswer) { SetMEQuestions(this); }
-    ~TAnswer() override { SetMEQuestions(nullptr); }
-    int Ask(const TMEQuestion &AQuestion) override
-    {
-        Asked.append(AQuestion);
-        return FAnswer;
-    }
-    QList<TMEQuestion> Asked;
-
-private:
-    int FAnswer;
-};
-
-} // namespace
-
 TEST(ValidateBaseExamControlTest, AsksOnlyAboutADesignationThatFailsTheCheck)
 {
     {
-        TAnswer yes(MEMsgResult::idYes);
+        TRecordingQuestions yes(MEMsgResult::idYes);
         EXPECT_TRUE(ValidateBaseExamControl("ZK 111 1.1", 3));
         EXPECT_TRUE(yes.Asked.isEmpty());
         // Yes: enter it again.
@@ -263,7 +242,7 @@ TEST(ValidateBaseExamControlTest, AsksOnlyAboutADesignationThatFailsTheCheck)
                                      "Základní materiál \"2\" není doporučen pro základní zkoušku");
         EXPECT_EQ(yes.Asked[0].Flags, MEMsgFlags::mbYesNo | MEMsgFlags::mbIconQuestion);
     }
-    TAnswer no(MEMsgResult::idNo);
+    TRecordingQuestions no(MEMsgResult::idNo);
     EXPECT_TRUE(ValidateBaseExamControl("ZP 111 1.1", 1));
     EXPECT_EQ(no.Asked.size(), 1);
 }
