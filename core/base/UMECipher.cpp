@@ -24,6 +24,26 @@ void Store32(uint8_t *p, uint32_t v)
     p[3] = uint8_t(v >> 24);
 }
 
+struct TWords
+{
+    uint32_t A, B, C, D;
+};
+
+TWords LoadBlock(const TMERC6::TBlock &AIn)
+{
+    return {Load32(&AIn[0]), Load32(&AIn[4]), Load32(&AIn[8]), Load32(&AIn[12])};
+}
+
+TMERC6::TBlock StoreBlock(const TWords &AW)
+{
+    TMERC6::TBlock out;
+    Store32(&out[0], AW.A);
+    Store32(&out[4], AW.B);
+    Store32(&out[8], AW.C);
+    Store32(&out[12], AW.D);
+    return out;
+}
+
 uint32_t Rotl(uint32_t v, uint32_t n)
 {
     return std::rotl(v, int(n & 31));
@@ -62,7 +82,7 @@ TMERC6::TMERC6(const QByteArray &AKey)
 
 TMERC6::TBlock TMERC6::EncryptBlock(const TBlock &AIn) const
 {
-    uint32_t A = Load32(&AIn[0]), B = Load32(&AIn[4]), C = Load32(&AIn[8]), D = Load32(&AIn[12]);
+    auto [A, B, C, D] = LoadBlock(AIn);
     B += FS[0];
     D += FS[1];
     for (int i = 1; i <= Rounds; ++i) {
@@ -78,17 +98,12 @@ TMERC6::TBlock TMERC6::EncryptBlock(const TBlock &AIn) const
     }
     A += FS[2 * Rounds + 2];
     C += FS[2 * Rounds + 3];
-    TBlock out;
-    Store32(&out[0], A);
-    Store32(&out[4], B);
-    Store32(&out[8], C);
-    Store32(&out[12], D);
-    return out;
+    return StoreBlock({A, B, C, D});
 }
 
 TMERC6::TBlock TMERC6::DecryptBlock(const TBlock &AIn) const
 {
-    uint32_t A = Load32(&AIn[0]), B = Load32(&AIn[4]), C = Load32(&AIn[8]), D = Load32(&AIn[12]);
+    auto [A, B, C, D] = LoadBlock(AIn);
     C -= FS[2 * Rounds + 3];
     A -= FS[2 * Rounds + 2];
     for (int i = Rounds; i >= 1; --i) {
@@ -104,12 +119,7 @@ TMERC6::TBlock TMERC6::DecryptBlock(const TBlock &AIn) const
     }
     D -= FS[1];
     B -= FS[0];
-    TBlock out;
-    Store32(&out[0], A);
-    Store32(&out[4], B);
-    Store32(&out[8], C);
-    Store32(&out[12], D);
-    return out;
+    return StoreBlock({A, B, C, D});
 }
 
 TMEStringCipher::TMEStringCipher(const QString &AKey)

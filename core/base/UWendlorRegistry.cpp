@@ -21,6 +21,11 @@ const QString Visual = QStringLiteral("visual");
 
 const char *const ProtocolNames[] = {"TCP", "SPX", "NamedPipe", "Local"};
 
+QString BoolText(bool AValue)
+{
+    return AValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
 // One key of a hive, opened for reading and writing typed values the way
 // the settings have always been kept: Booleans as TRUE/FALSE, integers as
 // numbers, enumerations by name.
@@ -65,10 +70,7 @@ public:
     QByteArray ReadBinary(const QString &AName) const { return FSettings->value(AName).toByteArray(); }
 
     void Write(const QString &AName, const QVariant &AValue) { FSettings->setValue(AName, AValue); }
-    void WriteBoolean(const QString &AName, bool AValue)
-    {
-        Write(AName, AValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    }
+    void WriteBoolean(const QString &AName, bool AValue) { Write(AName, BoolText(AValue)); }
 
     // Makes the writes durable; raises when they could not be stored.
     void Commit()
@@ -90,6 +92,14 @@ private:
     std::unique_ptr<QSettings> FSettings;
     QString FPath;
 };
+
+// Writes one value at once; raises when it cannot be stored.
+void WriteNow(TMEHive AHive, const QString &ASubKey, const QString &AName, const QVariant &AValue)
+{
+    TRegKey k(AHive, ASubKey);
+    k.Write(AName, AValue);
+    k.Commit();
+}
 
 QString ProgramDir()
 {
@@ -242,25 +252,19 @@ void TWendlorRegistry::StoreProperties()
 
 void TWendlorRegistry::SetDBIsEmbedded(bool AValue)
 {
-    TRegKey k(TMEHive::Machine, Database);
-    k.WriteBoolean(QStringLiteral("DBIsEmbedded"), AValue);
-    k.Commit();
+    WriteNow(TMEHive::Machine, Database, QStringLiteral("DBIsEmbedded"), BoolText(AValue));
     FDBIsEmbedded = AValue;
 }
 
 void TWendlorRegistry::SetDBProtocol(TProtocol AValue)
 {
-    TRegKey k(TMEHive::Machine, Database);
-    k.Write(QStringLiteral("DBProtocol"), ProtocolName(AValue));
-    k.Commit();
+    WriteNow(TMEHive::Machine, Database, QStringLiteral("DBProtocol"), ProtocolName(AValue));
     FDBProtocol = AValue;
 }
 
 void TWendlorRegistry::SetDBServerName(const QString &AValue)
 {
-    TRegKey k(TMEHive::Machine, Database);
-    k.Write(QStringLiteral("DBServerName"), AValue);
-    k.Commit();
+    WriteNow(TMEHive::Machine, Database, QStringLiteral("DBServerName"), AValue);
     FDBServerName = AValue;
 }
 
@@ -268,9 +272,7 @@ void TWendlorRegistry::SetRememberLogin(bool AValue)
 {
     if (AValue == FRememberLogin)
         return;
-    TRegKey k(TMEHive::User, Login);
-    k.WriteBoolean(QStringLiteral("RememberLogin"), AValue);
-    k.Commit();
+    WriteNow(TMEHive::User, Login, QStringLiteral("RememberLogin"), BoolText(AValue));
     FRememberLogin = AValue;
     if (!AValue) {
         SetRememberUserName(QString());
@@ -282,9 +284,7 @@ void TWendlorRegistry::SetRememberUserName(const QString &AValue)
 {
     if (AValue == FRememberUserName)
         return;
-    TRegKey k(TMEHive::User, Login);
-    k.Write(QStringLiteral("username"), Cipher(AValue, true));
-    k.Commit();
+    WriteNow(TMEHive::User, Login, QStringLiteral("username"), Cipher(AValue, true));
     FRememberUserName = AValue;
 }
 
@@ -292,9 +292,7 @@ void TWendlorRegistry::SetRememberPassword(const QString &AValue)
 {
     if (AValue == FRememberPassword)
         return;
-    TRegKey k(TMEHive::User, Login);
-    k.Write(QStringLiteral("password"), Cipher(AValue, true));
-    k.Commit();
+    WriteNow(TMEHive::User, Login, QStringLiteral("password"), Cipher(AValue, true));
     FRememberPassword = AValue;
 }
 
@@ -358,24 +356,18 @@ QString TWendlorRegistry::ReadReportstring(const QString &AReportName, const QSt
 
 void TWendlorRegistry::WriteReportBoolean(const QString &AReportName, const QString &APropName, bool AValue)
 {
-    TRegKey k(TMEHive::User, Reports + QLatin1Char('/') + AReportName);
-    k.WriteBoolean(APropName, AValue);
-    k.Commit();
+    WriteNow(TMEHive::User, Reports + QLatin1Char('/') + AReportName, APropName, BoolText(AValue));
 }
 
 void TWendlorRegistry::WriteReportInteger(const QString &AReportName, const QString &APropName, int AValue)
 {
-    TRegKey k(TMEHive::User, Reports + QLatin1Char('/') + AReportName);
-    k.Write(APropName, AValue);
-    k.Commit();
+    WriteNow(TMEHive::User, Reports + QLatin1Char('/') + AReportName, APropName, AValue);
 }
 
 void TWendlorRegistry::WriteReportString(const QString &AReportName, const QString &APropName,
                                          const QString &AValue)
 {
-    TRegKey k(TMEHive::User, Reports + QLatin1Char('/') + AReportName);
-    k.Write(APropName, AValue);
-    k.Commit();
+    WriteNow(TMEHive::User, Reports + QLatin1Char('/') + AReportName, APropName, AValue);
 }
 
 QString TWendlorRegistry::EncodeDatabaseName(TProtocol aProtocol, const QString &sServer, const QString &sDatabase)
