@@ -1,13 +1,182 @@
 // The main program vezedoru.
+#include "core/UMAppInstances.h"
+#include "core/UMDataModuleIntf.h"
+#include "core/UMLocaleCorrect.h"
+#include "core/UMain.h"
+#include "core/base/UWendlorRegistry.h"
+#include "core/cxStringCZ.h"
+#include "platform/ui/UMEWidgetQuestions.h"
+
+#include "protocols/UWPS.h"
+#include "protocols/UZkouska705Delnik.h"
+#include "protocols/UZkouska705Periodicka.h"
+#include "protocols/UZkouska705Zakladni.h"
+#include "protocols/UZkouskaEN.h"
+#include "protocols/UZkouskaTNZ.h"
+#include "protocols/UZkouskaTPG927.h"
+#include "registers/UDMANB.h"
+#include "registers/UDates705.h"
+#include "registers/UDatesEN.h"
+#include "registers/UDatesTNZ.h"
+#include "registers/UDownloadWeldersFromANB.h"
+#include "registers/UEditPresetEN.h"
+#include "registers/UFindWelder.h"
+#include "registers/UOpravaSvarece.h"
+#include "registers/UPSC.h"
+#include "registers/UPodniky.h"
+#include "registers/UPresetZakladni.h"
+#include "registers/UQualifications.h"
+#include "registers/UStat.h"
+#include "registers/UStatExams.h"
+#include "registers/UTests.h"
+#include "registers/UWelderIDsOnline.h"
+#include "registers/UWelderListExams2.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+// The application object: no error leaves an event handler; each one is
+// shown by the main window's error handling.
+class TMApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    TMainForm *MainForm = nullptr;
+
+    bool notify(QObject *AReceiver, QEvent *AEvent) override
+    {
+        try {
+            return QApplication::notify(AReceiver, AEvent);
+        } catch (const std::exception &e) {
+            if (MainForm)
+                MainForm->HandleException(e);
+            else
+                qWarning("%s", e.what());
+        }
+        return false;
+    }
+};
+
+// The screens of the registers and the exam protocols.
+TMAppOpeners ProgramOpeners()
+{
+    TMAppOpeners o;
+    o.ExecuteOtherQualification = ExecuteOtherQualification;
+    o.FindAndShowWelder = FindAndShowWelder;
+    o.ExecuteInsertWelder = ExecuteInsertWelder;
+    o.ExecuteEditWelder = ExecuteEditWelder;
+    o.ShowWeldersListExam2 = ShowWeldersListExam2;
+    o.ShowTests = ShowTests;
+    o.ShowDates705 = ShowDates705;
+    o.ShowDatesEN = ShowDatesEN;
+    o.ShowDatesTNZ = ShowDatesTNZ;
+    o.EditPresetZakladni = EditPresetZakladni;
+    o.EditPresetMetody = EditPresetMetody;
+    o.EditPresetZaklmat = EditPresetZaklmat;
+    o.EditPresetPridmat = EditPresetPridmat;
+    o.EditPresetOchrPlyny = EditPresetOchrPlyny;
+    o.ShowPodniky = ShowPodniky;
+    o.ShowPSC = ShowPSC;
+    o.ShowStat = ShowStat;
+    o.ShowStatExams = ShowStatExams;
+    o.UpdateAllWelderIDsOnline = UpdateAllWelderIDsOnline;
+    o.ShowDownloadWeldersFromANB = ShowDownloadWeldersFromANB;
+    o.IsDMANBConnected = IsDMANBConnected;
+    o.ShowPeriody = ShowPeriody;
+    o.ShowDelnici = ShowDelnici;
+    o.ShowZakladni = ShowZakladni;
+    o.ShowZkouskyEN287 = ShowZkouskyEN287;
+    o.ShowZkouskyEN1418 = ShowZkouskyEN1418;
+    o.ShowZkouskyEN17660 = ShowZkouskyEN17660;
+    o.ShowZkouskyEN13133 = ShowZkouskyEN13133;
+    o.ShowZkouskyEN13067 = ShowZkouskyEN13067;
+    o.ShowZkouskyTPG927 = ShowZkouskyTPG927;
+    o.ShowZkouskyTNZ = ShowZkouskyTNZ;
+    o.ShowWPS = ShowWPS;
+    return o;
+}
+
+// The addresses the menu opens, from the machine settings.
+TMainForm::TMSettings MainFormSettings()
+{
+    TMainForm::TMSettings settings;
+    auto machine = MEOpenHive(TMEHive::Machine);
+    const QString root = QLatin1String(TWendlorRegistry::KeyRoot) + QLatin1Char('/');
+    settings.UpdateHost = WendlorRegistry().UpdateHost();
+    settings.ProjectWWW = machine->value(root + QStringLiteral("ProjectWWW"), settings.UpdateHost).toString();
+    settings.SupportMail =
+        machine->value(root + QStringLiteral("SupportMail"), QStringLiteral("mailto:podpora@vestrin.cz")).toString();
+    settings.ANBServer = machine->value(root + QStringLiteral("ANBServer")).toString();
+    return settings;
+}
+
+// Shows an error of the start-up, before the main window can.
+void ShowStartupError(const std::exception &AError)
+{
+    const auto *own = dynamic_cast<const Exception *>(&AError);
+    TMEQuestion box;
+    box.Text = own ? own->Message() : QString::fromLocal8Bit(AError.what());
+    box.Caption = QGuiApplication::applicationDisplayName();
+    box.Flags = MEMsgFlags::mbOK | MEMsgFlags::mbIconError;
+    MEQuestions().Ask(box);
+}
+
+int Run(TMApplication &AApp)
+{
+    // The main window stays hidden until the message loop runs.
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    auto mainForm = std::make_unique<TMainForm>(args);
+    auto dataModule = std::make_unique<TMNotConnectedDataModule>();
+    mainForm->SetDataModule(dataModule.get());
+
+    // A second copy tells the first to come to the front and ends here,
+    // before it touches anything.
+    if (!CheckOneAppInstance(QStringLiteral("NIRAVEL-TARU"), QStringLiteral("TARU Activate Msg")))
+        return 0;
+
+    AApp.MainForm = mainForm.get();
+    mainForm->SetOpeners(ProgramOpeners());
+    mainForm->SetSettings(MainFormSettings());
+    dataModule->Init();
+    mainForm->InitForm();
+    mainForm->show();
+    mainForm->raise();
+    mainForm->activateWindow();
+    mainForm->RunWebUpdateClient(false);
+    // The locale's own formats again; every data form corrects the date
+    // separator when it is created.
+    QLocale::setDefault(CzechLocale());
+    ReadFormatSettings();
+    const int rc = AApp.exec();
+    AApp.MainForm = nullptr;
+    return rc;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Evidence svářečů"));
-    window.setMinimumSize(640, 400);
-    window.setAlignment(Qt::AlignCenter);
-    window.show();
-    return app.exec();
+    TMApplication app(argc, argv);
+    InitCzechUITexts(app);
+    SetAppLocale(CzechLocale());
+    QApplication::setApplicationDisplayName(QStringLiteral("Taru"));
+    TMEWidgetQuestions questions;
+    SetMEQuestions(&questions);
+
+    int rc = 1;
+    try {
+        rc = Run(app);
+    } catch (const std::exception &e) {
+        app.MainForm = nullptr;
+        ShowStartupError(e);
+    }
+    FreeOneAppInstance();
+    SetMEQuestions(nullptr);
+    FreeWendlorRegistry();
+    return rc;
 }

@@ -1,0 +1,8 @@
+#include "protocols/UZkouska705Delnik.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowDelnici()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,8 @@
+#include "protocols/UZkouska705Periodicka.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowPeriody()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Periodic safety exams: what the main window calls.
+
+// Opens the list window or brings it to the front.
+void ShowPeriody();

@@ -1,0 +1,8 @@
+#include "protocols/UZkouska705Zakladni.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowZakladni()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Basic courses: what the main window calls.
+
+// Opens the list window or brings it to the front.
+void ShowZakladni();

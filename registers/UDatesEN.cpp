@@ -1,0 +1,8 @@
+#include "registers/UDatesEN.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowDatesEN()
+{
+    RaiseNotBuiltYet();
+}

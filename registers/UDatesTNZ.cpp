@@ -1,0 +1,8 @@
+#include "registers/UDatesTNZ.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowDatesTNZ()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,8 @@
+#include "registers/UDownloadWeldersFromANB.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowDownloadWeldersFromANB()
+{
+    RaiseNotBuiltYet();
+}

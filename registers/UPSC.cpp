@@ -1,0 +1,8 @@
+#include "registers/UPSC.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowPSC()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,8 @@
+#include "registers/UPodniky.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowPodniky()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,9 @@
+#include "registers/UPresetZakladni.h"
+
+#include "core/UMNotBuiltYet.h"
+
+bool EditPresetZakladni(int AKind)
+{
+    Q_UNUSED(AKind)
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,8 @@
+#include "registers/UQualifications.h"
+
+#include "core/UMNotBuiltYet.h"
+
+bool ExecuteOtherQualification()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,8 @@
+#include "registers/UStat.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowStat()
+{
+    RaiseNotBuiltYet();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Database statistics: what the main window calls.
+
+// The modal statistics dialog.
+void ShowStat();

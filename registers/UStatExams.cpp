@@ -1,0 +1,8 @@
+#include "registers/UStatExams.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowStatExams()
+{
+    RaiseNotBuiltYet();
+}

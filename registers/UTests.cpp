@@ -1,0 +1,8 @@
+#include "registers/UTests.h"
+
+#include "core/UMNotBuiltYet.h"
+
+void ShowTests()
+{
+    RaiseNotBuiltYet();
+}

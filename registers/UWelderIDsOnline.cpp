@@ -1,0 +1,9 @@
+#include "registers/UWelderIDsOnline.h"
+
+#include "core/UMNotBuiltYet.h"
+
+int UpdateAllWelderIDsOnline(int &ANotFound)
+{
+    Q_UNUSED(ANotFound)
+    RaiseNotBuiltYet();
+}
