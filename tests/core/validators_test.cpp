@@ -1,5 +1,6 @@
 #include "core/MEExceptions.h"
 #include "core/UMDataValidators.h"
+#include "core/CoreTestApp.h"
 #include "core_base/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,7 @@ namespace {
 class ValidatorsTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_core";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureWidgetApp(); }
 };
 
 template <typename V>

@@ -1,0 +1,70 @@
+#pragma once
+// What the tests of the application core share: one QApplication, a
+// recording stand-in for the message boxes and a data module whose state
+// the test sets.
+
+#include "core/UMDataModuleIntf.h"
+#include "core/base/UMEQuestions.h"
+
+#include <QApplication>
+#include <QList>
+#include <QStandardPaths>
+
+// Creates the widget application once (offscreen), with settings kept in
+// the test folders.
+inline void EnsureWidgetApp()
+{
+    if (QCoreApplication::instance())
+        return;
+    QStandardPaths::setTestModeEnabled(true);
+    static int argc = 1;
+    static char name[] = "test_core";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// Records every box and answers with Answer.
+class TRecordingQuestions : public IMEQuestions
+{
+public:
+    TRecordingQuestions() { SetMEQuestions(this); }
+    ~TRecordingQuestions() override { SetMEQuestions(nullptr); }
+    int Ask(const TMEQuestion &AQuestion) override
+    {
+        Asked.append(AQuestion);
+        return Answer;
+    }
+    QList<TMEQuestion> Asked;
+    int Answer = MEMsgResult::idNo;
+};
+
+struct TLogin
+{
+    QString UserName;
+    QString Password;
+};
+
+class TFakeDataModule : public IMMainDataModule
+{
+public:
+    bool Connected = false;
+    int UserCount = 0;
+    QList<TLogin> Logins;
+
+    void Init() override {}
+    bool IsConnected() override { return Connected; }
+    void DBConnect(const QString &AUserName, const QString &APassword, TMConnectChecks AChecks) override
+    {
+        Q_UNUSED(AChecks)
+        Logins.append({AUserName, APassword});
+        Connected = true;
+    }
+    void DBDisconnect(bool) override { Connected = false; }
+    int GetConnectedUserCount() override { return UserCount; }
+    QString GetUserNameDescription() override { return QStringLiteral("Jana Nováková"); }
+    QString GetDBVersionString() override { return QStringLiteral("4.4.0"); }
+    bool GetInternetConnected() override { return false; }
+    bool GetDBIsEmbedded() override { return true; }
+    QString GetServerName() override { return {}; }
+    QString GetTempDir() override { return {}; }
+};

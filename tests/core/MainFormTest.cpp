@@ -1,0 +1,468 @@
+// The main window: busy lock, enabling of the actions, progress display,
+// first login, command line, dispatcher and closing of MDI children.
+#include "core/UMain.h"
+#include "tests/core/CoreTestApp.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// An MDI child that may refuse to close and records the messages it gets.
+class TChildForm : public QWidget
+{
+public:
+    explicit TChildForm(QList<QString> *ALog = nullptr, const QString &AName = QString())
+        : FLog(ALog), FName(AName)
+    {
+        setWindowTitle(AName);
+    }
+    bool RefuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent *AEvent) override
+    {
+        if (RefuseClose) {
+            AEvent->ignore();
+            return;
+        }
+        if (FLog)
+            FLog->append(QStringLiteral("close ") + FName);
+        AEvent->accept();
+    }
+    bool event(QEvent *AEvent) override
+    {
+        if (AEvent->type() == TMWindowMessageEvent::EventType()) {
+            auto *message = static_cast<TMWindowMessageEvent *>(AEvent);
+            if (FLog)
+                FLog->append(QStringLiteral("%1 %2 %3 %4").arg(FName).arg(message->Msg).arg(message->WParam).arg(message->LParam));
+            return true;
+        }
+        return QWidget::event(AEvent);
+    }
+
+private:
+    QList<QString> *FLog;
+    QString FName;
+};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureWidgetApp(); }
+
+    std::unique_ptr<TMainForm> MakeForm(const QStringList &AArgs = {})
+    {
+        auto form = std::make_unique<TMainForm>(AArgs);
+        form->SetDataModule(&FDM);
+        form->OnException = [this](const std::exception &AError) {
+            const auto *own = dynamic_cast<const Exception *>(&AError);
+            Errors.append(own ? own->Message() : QString::fromLocal8Bit(AError.what()));
+        };
+        form->UpdateActions();
+        return form;
+    }
+
+    TChildForm *AddChild(TMainForm &AForm, const QString &AName, QList<QString> *ALog = nullptr)
+    {
+        auto *child = new TChildForm(ALog, AName);
+        QMdiSubWindow *sub = AForm.MDIArea()->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        return child;
+    }
+
+    TFakeDataModule FDM;
+    TRecordingQuestions FQuestions;
+    QStringList Errors;
+};
+
+// The actions that do not need a connection.
+const QStringList AlwaysActions = {
+    "ActionTPG927",          "ActionEditPresetMetody",   "ActionEditPresetZaklmat", "ActionEditPresetPridMat",
+    "ActionEditPresetOchrPlyn", "ActionPrintShieldGasList", "ActionPrintTestList",  "ActionWebUpdateApp",
+    "ActionTestANBConnection", "ActionSetApp",           "ActionNetworkTest",       "ActionDBConnect",
+    "ActionValidateDB",      "ActionShutdownDB",         "ActionRebuildDB",         "ActionHelp",
+    "ActionAbout",           "ActionViewProjectWWW",     "ActionEMailToAutor"};
+const QStringList NotConnectedActions = {"ActionRestoreDB"};
+const QStringList ConnectedActions = {
+    "ActionPeriody", "ActionDelnici", "ActionZakladni", "ActionEN287", "ActionEN1418", "ActionEN17660",
+    "ActionEN13133", "ActionEN13067", "ActionTNZCD", "ActionTNZMHD", "ActionOtherKvalification", "ActionWPS",
+    "ActionBPS", "ActionFindWelder", "ActionInsertWelder", "ActionEditWelder", "ActionDeleteWelder",
+    "ActionWeldersList", "ActionTests", "ActionReexamDates705", "ActionReexamDatesEN", "ActionReexamDatesTNZ",
+    "ActionPresetZakladni", "ActionPresetDelnici", "ActionPrintBaseMatList", "ActionPrintFillerMatList",
+    "ActionPrintMethodList", "ActionPodniky", "ActionPSC", "ActionStat", "ActionStatExams", "ActionGetIDsFromANB",
+    "ActionDownloadWeldersFromANB", "ActionUserSecurity", "ActionDBDisconnect", "ActionBackupDB",
+    "ActionBackupAndEMailDB", "ActionShowConnectedUsers", "ActionExecXMLDBScript", "ActionEventLog", "ActionSQL"};
+const QStringList NotBusyMenus = {"Okno", "Nástroje", "Nápověda"};
+const QStringList ConnectedMenus = {"Pracovní záznamy", "Přezkoušení", "Předvolby", "Tisk",
+                                    "Adresář",          "Statistika",  "Online"};
+
+} // namespace
+
+TEST_F(MainFormTest, EveryActionHasItsEnablingRule)
+{
+    auto form = MakeForm();
+    QStringList all = AlwaysActions + NotConnectedActions + ConnectedActions;
+    for (QAction *action : form->Actions())
+        EXPECT_TRUE(all.removeOne(action->objectName())) << qPrintable(action->objectName());
+    EXPECT_TRUE(all.isEmpty()) << qPrintable(all.join(QLatin1Char(' ')));
+
+    for (bool connected : {false, true}) {
+        FDM.Connected = connected;
+        form->UpdateActions();
+        for (const QString &name : AlwaysActions)
+            EXPECT_TRUE(form->Action(name)->isEnabled()) << qPrintable(name) << connected;
+        for (const QString &name : NotConnectedActions)
+            EXPECT_EQ(form->Action(name)->isEnabled(), !connected) << qPrintable(name);
+        for (const QString &name : ConnectedActions)
+            EXPECT_EQ(form->Action(name)->isEnabled(), connected) << qPrintable(name);
+        for (const QString &menu : NotBusyMenus)
+            EXPECT_TRUE(form->Menu(menu)->menuAction()->isEnabled()) << qPrintable(menu);
+        for (const QString &menu : ConnectedMenus)
+            EXPECT_EQ(form->Menu(menu)->menuAction()->isEnabled(), connected) << qPrintable(menu);
+    }
+}
+
+TEST_F(MainFormTest, BusyLockNestsAndRestores)
+{
+    FDM.Connected = true;
+    auto form = MakeForm();
+    TChildForm *child = AddChild(*form, QStringLiteral("A"));
+    QWidget *sub = child->parentWidget();
+
+    form->BeginUpdate();
+    form->BeginUpdate();
+    EXPECT_TRUE(form->IsUpdateLocked());
+    for (QAction *action : form->Actions())
+        EXPECT_FALSE(action->isEnabled()) << qPrintable(action->objectName());
+    for (const QString &menu : NotBusyMenus + ConnectedMenus)
+        EXPECT_FALSE(form->Menu(menu)->menuAction()->isEnabled()) << qPrintable(menu);
+    EXPECT_FALSE(sub->isEnabled());
+
+    form->EndUpdate();
+    EXPECT_TRUE(form->IsUpdateLocked()) << "only the last EndUpdate unlocks";
+    EXPECT_FALSE(sub->isEnabled());
+    EXPECT_FALSE(form->Action(QStringLiteral("ActionHelp"))->isEnabled());
+
+    form->EndUpdate();
+    EXPECT_FALSE(form->IsUpdateLocked());
+    EXPECT_TRUE(sub->isEnabled());
+    EXPECT_TRUE(form->Action(QStringLiteral("ActionPeriody"))->isEnabled());
+
+    // An extra EndUpdate keeps the counter at 0: one BeginUpdate locks again.
+    form->EndUpdate();
+    EXPECT_FALSE(form->IsUpdateLocked());
+    form->BeginUpdate();
+    EXPECT_TRUE(form->IsUpdateLocked());
+    form->EndUpdate();
+    EXPECT_FALSE(form->IsUpdateLocked());
+
+    // After a lock with the database gone, the database menus stay off.
+    form->BeginUpdate();
+    FDM.Connected = false;
+    form->EndUpdate();
+    for (const QString &menu : NotBusyMenus)
+        EXPECT_TRUE(form->Menu(menu)->menuAction()->isEnabled()) << qPrintable(menu);
+    for (const QString &menu : ConnectedMenus)
+        EXPECT_FALSE(form->Menu(menu)->menuAction()->isEnabled()) << qPrintable(menu);
+}
+
+TEST_F(MainFormTest, ShowProgressKinds)
+{
+    auto form = MakeForm();
+    QProgressBar *bar = form->ProgressBar();
+    EXPECT_FALSE(form->IsProgressPanelVisible()) << "the progress panel starts hidden";
+
+    EXPECT_TRUE(form->ShowProgress(pkShowProgressBar, true, QString()));
+    EXPECT_TRUE(form->IsProgressPanelVisible());
+
+    // -1: a running bar without position; 0: an empty bar.
+    EXPECT_TRUE(form->ShowProgress(pkProgress, -1, QStringLiteral("Záloha")));
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Záloha"));
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_TRUE(form->ShowProgress(pkProgress, 0, QStringLiteral("Start")));
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(form->ShowProgress(pkProgress, 42, QStringLiteral("Průběh")));
+    EXPECT_EQ(bar->value(), 42);
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Průběh"));
+
+    EXPECT_TRUE(form->ShowProgress(pkMsgProgress, 70, QStringLiteral("Obojí")));
+    EXPECT_EQ(bar->value(), 70);
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Obojí"));
+
+    // Kinds that only show their text.
+    for (TMDBProgressKind kind : {pkMsg, pkError, pkDone, pkPrepareDestSQL, pkSetCanAbort}) {
+        const QString text = QStringLiteral("Zpráva %1").arg(int(kind));
+        EXPECT_TRUE(form->ShowProgress(kind, 0, text));
+        EXPECT_EQ(form->SBText(TMainForm::SBPanelMainInfo), text);
+        EXPECT_EQ(bar->value(), 70) << int(kind);
+    }
+
+    // The main window cannot be cancelled.
+    EXPECT_FALSE(form->ShowProgress(pkGetCanAbort, 0, QString()));
+    EXPECT_FALSE(form->IsAborted());
+
+    EXPECT_TRUE(form->ShowProgress(pkShowProgressBar, false, QString()));
+    EXPECT_FALSE(form->IsProgressPanelVisible());
+}
+
+TEST_F(MainFormTest, FirstTickLogsInUnlessConnectIsExactlyFalse)
+{
+    struct TCase
+    {
+        QStringList Args;
+        bool LogsIn;
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("connect=false")}, false},
+        {{QStringLiteral("CONNECT=false"), QStringLiteral("user_name=ADAM")}, false},
+        {{QStringLiteral("connect=FALSE"), QStringLiteral("user_name=ADAM")}, true},
+        {{QStringLiteral("connect=true"), QStringLiteral("user_name=ADAM")}, true},
+        {{QStringLiteral("connect=")}, true},
+        {{QStringLiteral("connect")}, true},
+        {{}, true},
+    };
+    for (const TCase &c : cases) {
+        FDM.Logins.clear();
+        FDM.Connected = false;
+        auto form = MakeForm(c.Args);
+        form->Timer1Timer();
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(FDM.Logins.size(), c.LogsIn ? 1 : 0) << qPrintable(c.Args.join(QLatin1Char(' ')));
+        if (c.LogsIn) {
+            EXPECT_EQ(FDM.Logins[0].UserName, form->CmdParamValue(QStringLiteral("user_name")));
+        }
+        // Later ticks never log in again.
+        form->Timer1Timer();
+        EXPECT_EQ(FDM.Logins.size(), c.LogsIn ? 1 : 0);
+    }
+}
+
+TEST_F(MainFormTest, LaterTicksShowTheConnectedUsers)
+{
+    auto form = MakeForm({QStringLiteral("connect=false")});
+    form->Timer1Timer();
+    FDM.Connected = true;
+    FDM.UserCount = 3;
+    form->Timer1Timer();
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelConnectedUserCount), QStringLiteral("3"));
+    EXPECT_EQ(form->SBImageIndex(TMainForm::SBPanelConnectedUserCount), TMainForm::imgConnectedUsers);
+    FDM.Connected = false;
+    form->Timer1Timer();
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelConnectedUserCount), QString());
+    EXPECT_EQ(form->SBImageIndex(TMainForm::SBPanelConnectedUserCount), -1);
+
+    // A double-click on the panel logs in while not connected.
+    form->ConnectedUsersPanelDblClick(TMainForm::SBPanelDBVersion);
+    EXPECT_TRUE(FDM.Logins.isEmpty());
+    form->ConnectedUsersPanelDblClick(TMainForm::SBPanelConnectedUserCount);
+    EXPECT_EQ(FDM.Logins.size(), 1);
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Přihlášen uživatel \"Jana Nováková\""));
+    EXPECT_EQ(form->SBImageIndex(TMainForm::SBPanelMainInfo), TMainForm::imgUserLoggedIn);
+    form->ExecuteAction(form->Action(QStringLiteral("ActionDBDisconnect")));
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Databáze není aktivní"));
+    EXPECT_EQ(form->SBImageIndex(TMainForm::SBPanelMainInfo), TMainForm::imgDBNotActive);
+}
+
+TEST_F(MainFormTest, CommandLineParameters)
+{
+    auto form = MakeForm({QStringLiteral("connect=true"), QStringLiteral("lc_ctype=WIN1250"),
+                          QStringLiteral("User_Name=Novák"), QStringLiteral("user_name=druhý"),
+                          QStringLiteral("DesignReports"), QStringLiteral("prazdny="), QStringLiteral("=bezjmena")});
+    EXPECT_EQ(form->CmdParamValue(QStringLiteral("USER_NAME")), QStringLiteral("Novák")) << "the first one counts";
+    EXPECT_EQ(form->CmdParamValue(QStringLiteral("connect")), QStringLiteral("true"));
+    EXPECT_EQ(form->CmdParamValue(QStringLiteral("prazdny")), QString());
+    EXPECT_EQ(form->CmdParamValue(QStringLiteral("neni")), QString());
+    EXPECT_EQ(form->CmdParamValue(QString()), QString());
+    EXPECT_TRUE(form->CmdParamExists(QStringLiteral("designreports")));
+    EXPECT_FALSE(form->CmdParamExists(QStringLiteral("DesignReport")));
+    // A name=value argument is not a bare flag.
+    EXPECT_FALSE(form->CmdParamExists(QStringLiteral("connect")));
+    EXPECT_TRUE(form->CmdParamExists(QStringLiteral("CONNECT=TRUE")));
+}
+
+TEST_F(MainFormTest, PasswordComesThroughTheLaunchersPipeOnce)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const QByteArray secret = "tajné heslo\n";
+    ASSERT_EQ(::write(fds[1], secret.constData(), size_t(secret.size())), ssize_t(secret.size()));
+    ::close(fds[1]);
+
+    auto form = MakeForm({QStringLiteral("user_name=ADAM"), QStringLiteral("password_fd=%1").arg(fds[0])});
+    EXPECT_EQ(::fcntl(fds[0], F_GETFD), -1) << "the pipe is closed after reading";
+    form->Timer1Timer();
+    ASSERT_EQ(FDM.Logins.size(), 1);
+    EXPECT_EQ(FDM.Logins[0].UserName, QStringLiteral("ADAM"));
+    EXPECT_EQ(FDM.Logins[0].Password, QStringLiteral("tajné heslo"));
+
+    // The next login asks again.
+    form->ExecuteAction(form->Action(QStringLiteral("ActionDBConnect")));
+    ASSERT_EQ(FDM.Logins.size(), 2);
+    EXPECT_TRUE(FDM.Logins[1].Password.isEmpty());
+}
+
+TEST_F(MainFormTest, OnlyAPipeIsReadForThePassword)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("heslo");
+    file.flush();
+    const int fd = ::dup(file.handle());
+    ::lseek(fd, 0, SEEK_SET);
+    EXPECT_EQ(TMainForm::ReadPasswordFromPipe(fd), QString());
+    EXPECT_EQ(TMainForm::ReadPasswordFromPipe(STDIN_FILENO), QString());
+    EXPECT_EQ(TMainForm::ReadPasswordFromPipe(-1), QString());
+}
+
+TEST_F(MainFormTest, DispatcherCallsTheOpenersWithTheirArguments)
+{
+    FDM.Connected = true;
+    auto form = MakeForm();
+    QStringList calls;
+    TMAppOpeners &o = form->Openers();
+    o.ShowZkouskyTNZ = [&](int ACode) { calls << QStringLiteral("TNZ %1").arg(ACode); };
+    o.ShowWPS = [&](int AKind) { calls << QStringLiteral("WPS %1").arg(AKind); };
+    o.EditPresetZakladni = [&](int AKind) {
+        calls << QStringLiteral("Preset %1").arg(AKind);
+        return true;
+    };
+    o.ShowZkouskyEN13133 = [&] { calls << QStringLiteral("EN13133"); };
+    o.PreviewReport = [&](const QString &AName) { calls << AName; };
+    o.ShowNetworkTest = [&](const QString &AServer, bool AAuto) {
+        calls << QStringLiteral("Net %1 %2").arg(AServer).arg(AAuto);
+    };
+    TMainForm::TMSettings settings;
+    settings.ANBServer = QStringLiteral("anb.example");
+    form->SetSettings(settings);
+
+    for (const char *name : {"ActionTNZCD", "ActionTNZMHD", "ActionWPS", "ActionBPS", "ActionPresetZakladni",
+                             "ActionPresetDelnici", "ActionEN13133", "ActionPrintMethodList",
+                             "ActionPrintTestList", "ActionTestANBConnection", "ActionNetworkTest"})
+        form->ExecuteAction(form->Action(QString::fromLatin1(name)));
+    EXPECT_EQ(calls, (QStringList{"TNZ 50715", "TNZ 50716", "WPS 0", "WPS 1", "Preset 0", "Preset 1", "EN13133",
+                                  "EV$SEZNAM_METOD_SVAROVANI", "EV$TESTOVACI_LIST", "Net anb.example 1",
+                                  "Net  0"}));
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, AScreenNotBuiltYetIsReportedAndTheLockReleased)
+{
+    FDM.Connected = true;
+    auto form = MakeForm();
+    form->ExecuteAction(form->Action(QStringLiteral("ActionPeriody")));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], QStringLiteral("Tato část programu zatím není k dispozici."));
+
+    bool lockedInside = false;
+    form->Openers().BackupDB = [&](bool) {
+        lockedInside = form->IsUpdateLocked();
+        throw Exception(QStringLiteral("Záloha selhala"));
+    };
+    form->ExecuteAction(form->Action(QStringLiteral("ActionBackupDB")));
+    EXPECT_TRUE(lockedInside);
+    EXPECT_FALSE(form->IsUpdateLocked());
+    ASSERT_EQ(Errors.size(), 2);
+    EXPECT_EQ(Errors[1], QStringLiteral("Záloha selhala"));
+    EXPECT_TRUE(form->Action(QStringLiteral("ActionBackupDB"))->isEnabled());
+
+    // A silent abort is not shown.
+    form->Openers().ShowPSC = [] { Abort(); };
+    form->ExecuteAction(form->Action(QStringLiteral("ActionPSC")));
+    EXPECT_EQ(Errors.size(), 2);
+}
+
+TEST_F(MainFormTest, RestoreReconnectsAfterTheLock)
+{
+    auto form = MakeForm();
+    form->Openers().RestoreDB = [&] { EXPECT_TRUE(form->IsUpdateLocked()); };
+    form->ExecuteAction(form->Action(QStringLiteral("ActionRestoreDB")));
+    EXPECT_FALSE(form->IsUpdateLocked());
+    EXPECT_EQ(FDM.Logins.size(), 1);
+}
+
+TEST_F(MainFormTest, UpdateOfWelderIDsClosesTheChildrenFirst)
+{
+    FDM.Connected = true;
+    auto form = MakeForm();
+    int runs = 0;
+    form->Openers().UpdateAllWelderIDsOnline = [&](int &ANotFound) {
+        ++runs;
+        ANotFound = 1;
+        return 3;
+    };
+    AddChild(*form, QStringLiteral("A"));
+    FQuestions.Answer = MEMsgResult::idNo;
+    form->ExecuteAction(form->Action(QStringLiteral("ActionGetIDsFromANB")));
+    EXPECT_EQ(runs, 0) << "No to closing the windows stops the action";
+    ASSERT_EQ(FQuestions.Asked.size(), 1);
+    EXPECT_EQ(FQuestions.Asked[0].Text, QStringLiteral("Je nutno zavřít všechny formuláře, chcete pokračovat?"));
+
+    FQuestions.Answer = MEMsgResult::idYes;
+    form->ExecuteAction(form->Action(QStringLiteral("ActionGetIDsFromANB")));
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(FQuestions.Asked.size(), 3);
+    EXPECT_EQ(FQuestions.Asked[2].Text, QStringLiteral("Bylo aktualizováno 3 svářečů, 1 nebylo nalezeno v ANB"));
+    EXPECT_TRUE(form->MDIArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(form->IsUpdateLocked());
+}
+
+TEST_F(MainFormTest, ClosingChildrenFromTheLastAndWaitingForRefusers)
+{
+    auto form = MakeForm();
+    EXPECT_TRUE(form->QueryCloseAll()) << "nothing to ask without children";
+    EXPECT_TRUE(FQuestions.Asked.isEmpty());
+
+    QList<QString> log;
+    AddChild(*form, QStringLiteral("A"), &log);
+    AddChild(*form, QStringLiteral("B"), &log);
+    EXPECT_TRUE(form->CloseAllChildren(3));
+    EXPECT_EQ(log, (QList<QString>{"close B", "close A"}));
+
+    TChildForm *stubborn = AddChild(*form, QStringLiteral("C"));
+    stubborn->RefuseClose = true;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(form->CloseAllChildren(1));
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 3000);
+
+    FQuestions.Answer = MEMsgResult::idYes;
+    EXPECT_FALSE(form->QueryCloseAll()) << "a child that refuses within 3 seconds";
+    stubborn->RefuseClose = false;
+}
+
+TEST_F(MainFormTest, MessagesReachEveryChildInOrder)
+{
+    auto form = MakeForm();
+    QList<QString> log;
+    AddChild(*form, QStringLiteral("A"), &log);
+    AddChild(*form, QStringLiteral("B"), &log);
+    form->BroadcastMessageToMDI(1125, 7, -1);
+    EXPECT_EQ(log, (QList<QString>{"A 1125 7 -1", "B 1125 7 -1"}));
+}
+
+TEST_F(MainFormTest, BackgroundPictureAndPlacement)
+{
+    auto form = MakeForm();
+    EXPECT_TRUE(form->HasBackgroundImage());
+    EXPECT_TRUE(form->ImagePath().endsWith(QLatin1Char('/')));
+
+    form->setGeometry(40, 50, 700, 500);
+    form->show();
+    form->close();
+    auto again = MakeForm();
+    EXPECT_EQ(again->size(), QSize(700, 500));
+}
