@@ -1,0 +1,245 @@
+/*
+ * Preset lists (code tables) offered by the forms, with a small set of
+ * starting values so that a fresh database is usable.
+ */
+
+/* Welding and brazing processes (ISO 4063 numbers) offered per standard. */
+CREATE TABLE METODY (
+  METODA  INTEGER NOT NULL,
+  CISLOEN INTEGER NOT NULL,
+  POPIS   VARCHAR(100),
+  CONSTRAINT PK_METODY PRIMARY KEY (METODA, CISLOEN)
+);
+
+/* Base material groups offered per standard. */
+CREATE TABLE ZAKLMAT (
+  ZAKLMAT VARCHAR(10) NOT NULL,
+  CISLOEN INTEGER NOT NULL,
+  POPIS   VARCHAR(200),
+  CONSTRAINT PK_ZAKLMAT PRIMARY KEY (ZAKLMAT, CISLOEN)
+);
+
+/* Filler materials offered per standard. */
+CREATE TABLE PRIDMAT (
+  PRIDMAT VARCHAR(30) NOT NULL,
+  CISLOEN INTEGER NOT NULL,
+  POPIS   VARCHAR(200),
+  CONSTRAINT PK_PRIDMAT PRIMARY KEY (PRIDMAT, CISLOEN)
+);
+
+/* Each code once with its description, whatever the standard. */
+CREATE VIEW METODY_POPIS (METODA, POPIS) AS
+  SELECT METODA, MAX(POPIS) FROM METODY GROUP BY METODA;
+
+CREATE VIEW ZAKLMAT_POPIS (ZAKLMAT, POPIS) AS
+  SELECT ZAKLMAT, MAX(POPIS) FROM ZAKLMAT GROUP BY ZAKLMAT;
+
+CREATE VIEW PRIDMAT_POPIS (PRIDMAT, POPIS) AS
+  SELECT PRIDMAT, MAX(POPIS) FROM PRIDMAT GROUP BY PRIDMAT;
+
+/* Shielding gases. */
+CREATE TABLE OCHRPLYNY (
+  OCHRPLYN VARCHAR(20) NOT NULL,
+  POPIS    VARCHAR(100),
+  CONSTRAINT PK_OCHRPLYNY PRIMARY KEY (OCHRPLYN)
+);
+
+/* Welding positions. */
+CREATE TABLE POLOHY (
+  POLOHA VARCHAR(10) NOT NULL,
+  POPIS  VARCHAR(100),
+  CONSTRAINT PK_POLOHY PRIMARY KEY (POLOHA)
+);
+
+/* Joint types (reinforcing steel). */
+CREATE TABLE DRUHYSPOJU (
+  DRUH  VARCHAR(10) NOT NULL,
+  POPIS VARCHAR(100),
+  CONSTRAINT PK_DRUHYSPOJU PRIMARY KEY (DRUH)
+);
+
+/* Course presets of basic courses and of trained-worker courses. */
+CREATE TABLE TEXTPROTOKOLYZAKLADNI (
+  ZKOUSKA     VARCHAR(60) NOT NULL,
+  NAZEV       VARCHAR(1000),
+  HODINTEORIE SMALLINT,
+  HODINPRAXE  SMALLINT,
+  CONSTRAINT PK_TEXTPROTOKOLYZAKLADNI PRIMARY KEY (ZKOUSKA)
+);
+
+CREATE TABLE TEXTPROTOKOLYDELNICI (
+  ZKOUSKA     VARCHAR(60) NOT NULL,
+  NAZEV       VARCHAR(1000),
+  HODINTEORIE SMALLINT,
+  HODINPRAXE  SMALLINT,
+  CONSTRAINT PK_TEXTPROTOKOLYDELNICI PRIMARY KEY (ZKOUSKA)
+);
+
+/* Plastics welding: modules (Doc. EWF 581) and material subgroups (EN 13067). */
+CREATE TABLE PLASTYMODULY (
+  MODUL   VARCHAR(10) NOT NULL,
+  POPISCZ VARCHAR(200),
+  CONSTRAINT PK_PLASTYMODULY PRIMARY KEY (MODUL)
+);
+
+CREATE TABLE PLASTYSKUPINY (
+  SKUPINA VARCHAR(10) NOT NULL,
+  ZAKLMAT VARCHAR(10),
+  POPISCZ VARCHAR(200),
+  CONSTRAINT PK_PLASTYSKUPINY PRIMARY KEY (SKUPINA),
+  CONSTRAINT CHK_PLASTYSKUPINY_SKUPINA CHECK (SKUPINA SIMILAR TO '[0-9].[0-9]+')
+);
+
+COMMIT;
+
+/* Starting values. */
+
+INSERT INTO STATY (STAT, NAZEV) VALUES ('CZ', 'Česká republika');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('SK', 'Slovensko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('PL', 'Polsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('DE', 'Německo');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('AT', 'Rakousko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('HU', 'Maďarsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('UA', 'Ukrajina');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('RO', 'Rumunsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('BG', 'Bulharsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('RS', 'Srbsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('HR', 'Chorvatsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('SI', 'Slovinsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('BA', 'Bosna a Hercegovina');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('MK', 'Severní Makedonie');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('MD', 'Moldavsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('BY', 'Bělorusko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('RU', 'Rusko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('LT', 'Litva');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('LV', 'Lotyšsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('EE', 'Estonsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('IT', 'Itálie');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('FR', 'Francie');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('GB', 'Spojené království');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('PT', 'Portugalsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('ES', 'Španělsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('GR', 'Řecko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('TR', 'Turecko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('VN', 'Vietnam');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('MN', 'Mongolsko');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('PH', 'Filipíny');
+INSERT INTO STATY (STAT, NAZEV) VALUES ('IN', 'Indie');
+
+/* ISO 4063 processes: arc welding (EN ISO 9606-1, EN 287-1, EN ISO 17660),
+   mechanised welding (EN ISO 14732) and brazing (EN ISO 13585, EN 13133). */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE VARIABLE V_CISLOEN INTEGER;
+BEGIN
+  FOR SELECT CISLOEN FROM (
+        SELECT 1 AS CISLOEN FROM RDB$DATABASE UNION ALL
+        SELECT 9606 FROM RDB$DATABASE UNION ALL
+        SELECT 17660 FROM RDB$DATABASE UNION ALL
+        SELECT 17662 FROM RDB$DATABASE)
+      INTO :V_CISLOEN DO
+  BEGIN
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (111, :V_CISLOEN, 'Ruční obloukové svařování obalenou elektrodou');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (114, :V_CISLOEN, 'Obloukové svařování plněnou elektrodou bez ochranného plynu');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (121, :V_CISLOEN, 'Svařování pod tavidlem drátovou elektrodou');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (125, :V_CISLOEN, 'Svařování pod tavidlem plněnou elektrodou');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (131, :V_CISLOEN, 'Svařování tavící se elektrodou v inertním plynu (MIG)');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (135, :V_CISLOEN, 'Svařování tavící se elektrodou v aktivním plynu (MAG)');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (136, :V_CISLOEN, 'Svařování plněnou elektrodou v aktivním plynu');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (138, :V_CISLOEN, 'Svařování plněnou elektrodou s kovovým práškem v aktivním plynu');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (141, :V_CISLOEN, 'Svařování wolframovou elektrodou v inertním plynu (TIG)');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (142, :V_CISLOEN, 'Svařování wolframovou elektrodou v inertním plynu bez přídavného materiálu');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (143, :V_CISLOEN, 'Svařování wolframovou elektrodou v inertním plynu s plněným drátem');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (145, :V_CISLOEN, 'Svařování wolframovou elektrodou v inertním plynu s redukční přísadou');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (15, :V_CISLOEN, 'Plazmové svařování');
+    INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (311, :V_CISLOEN, 'Svařování kyslíko-acetylenovým plamenem');
+  END
+END^
+SET TERM ; ^
+
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (12, 14732, 'Svařování pod tavidlem');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (121, 14732, 'Svařování pod tavidlem drátovou elektrodou');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (131, 14732, 'Svařování tavící se elektrodou v inertním plynu (MIG)');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (135, 14732, 'Svařování tavící se elektrodou v aktivním plynu (MAG)');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (136, 14732, 'Svařování plněnou elektrodou v aktivním plynu');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (138, 14732, 'Svařování plněnou elektrodou s kovovým práškem v aktivním plynu');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (141, 14732, 'Svařování wolframovou elektrodou v inertním plynu (TIG)');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (15, 14732, 'Plazmové svařování');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (52, 14732, 'Svařování laserem');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (912, 13133, 'Pájení plamenem');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (916, 13133, 'Indukční pájení');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (912, 13585, 'Pájení plamenem');
+INSERT INTO METODY (METODA, CISLOEN, POPIS) VALUES (916, 13585, 'Indukční pájení');
+
+/* Base material groups by ISO/TR 15608. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE VARIABLE V_CISLOEN INTEGER;
+BEGIN
+  FOR SELECT CISLOEN FROM (
+        SELECT 9606 AS CISLOEN FROM RDB$DATABASE UNION ALL
+        SELECT 14732 FROM RDB$DATABASE)
+      INTO :V_CISLOEN DO
+  BEGIN
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('1.1', :V_CISLOEN, 'Oceli s mezí kluzu do 275 MPa');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('1.2', :V_CISLOEN, 'Oceli s mezí kluzu 275 až 360 MPa');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('1.3', :V_CISLOEN, 'Normalizačně žíhané jemnozrnné oceli s mezí kluzu nad 360 MPa');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('2', :V_CISLOEN, 'Termomechanicky zpracované jemnozrnné oceli');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('3', :V_CISLOEN, 'Zušlechtěné a precipitačně vytvrzené jemnozrnné oceli');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('4', :V_CISLOEN, 'Nízkolegované Cr-Mo-(Ni) oceli');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('5', :V_CISLOEN, 'Cr-Mo oceli bez vanadu');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('6', :V_CISLOEN, 'Vysokolegované Cr-Mo-(Ni) oceli s vanadem');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('7', :V_CISLOEN, 'Feritické, martenzitické nebo precipitačně vytvrzené korozivzdorné oceli');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('8', :V_CISLOEN, 'Austenitické korozivzdorné oceli');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('9', :V_CISLOEN, 'Niklové oceli s obsahem Ni do 10 %');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('10', :V_CISLOEN, 'Austeniticko-feritické korozivzdorné oceli (duplex)');
+    INSERT INTO ZAKLMAT (ZAKLMAT, CISLOEN, POPIS) VALUES ('11', :V_CISLOEN, 'Oceli s obsahem C 0,25 až 0,85 %');
+  END
+END^
+SET TERM ; ^
+
+/* Filler material types by EN ISO 9606-1. */
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('nm', 9606, 'Bez přídavného materiálu');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('A', 9606, 'Kyselá obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('B', 9606, 'Bazická obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('C', 9606, 'Celulózová obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('R', 9606, 'Rutilová obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('RA', 9606, 'Rutilově-kyselá obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('RB', 9606, 'Rutilově-bazická obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('RC', 9606, 'Rutilově-celulózová obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('RR', 9606, 'Silně rutilová obalená elektroda');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('S', 9606, 'Plný drát nebo tyčinka');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('M', 9606, 'Plněná elektroda s kovovým práškem');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('P', 9606, 'Plněná elektroda rutilová, rychle tuhnoucí struska');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('V', 9606, 'Plněná elektroda rutilová nebo bazická/fluoridová');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('W', 9606, 'Plněná elektroda bazická/fluoridová, pomalu tuhnoucí struska');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('Y', 9606, 'Plněná elektroda bazická/fluoridová, rychle tuhnoucí struska');
+INSERT INTO PRIDMAT (PRIDMAT, CISLOEN, POPIS) VALUES ('Z', 9606, 'Plněná elektroda ostatních typů');
+
+/* Shielding gases by EN ISO 14175. */
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('I1', 'Argon');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('I2', 'Helium');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('I3', 'Argon + helium');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('M12', 'Argon + CO2 (0,5 až 5 %)');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('M13', 'Argon + O2 (0,5 až 3 %)');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('M20', 'Argon + CO2 (5 až 15 %)');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('M21', 'Argon + CO2 (15 až 25 %)');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('M22', 'Argon + O2 (3 až 10 %)');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('M23', 'Argon + CO2 + O2');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('M24', 'Argon + CO2 + O2');
+INSERT INTO OCHRPLYNY (OCHRPLYN, POPIS) VALUES ('C1', 'Oxid uhličitý');
+
+/* Welding positions by EN ISO 6947. */
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PA', 'Vodorovná shora');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PB', 'Vodorovná šikmo shora');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PC', 'Vodorovná na svislé stěně');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PD', 'Vodorovná šikmo nad hlavou');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PE', 'Vodorovná nad hlavou');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PF', 'Svislá nahoru');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PG', 'Svislá dolů');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PH', 'Potrubí, svislá nahoru');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('PJ', 'Potrubí, svislá dolů');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('H-L045', 'Potrubí skloněné 45°, nahoru');
+INSERT INTO POLOHY (POLOHA, POPIS) VALUES ('J-L045', 'Potrubí skloněné 45°, dolů');
+
+COMMIT;
