@@ -118,7 +118,6 @@ private:
 
     // -- statements
     StmtPtr ParseStatement();
-    StmtPtr ParseWrapped(); // a statement as a block of one (own error position)
     std::vector<StmtPtr> ParseStatementList(std::initializer_list<Tok> terminators);
     StmtPtr ParseCompound();
     StmtPtr ParseIf();
@@ -513,16 +512,6 @@ ExprPtr Parser::ParseStandaloneExpression()
 
 // ---------------------------------------------------------------- statements
 
-StmtPtr Parser::ParseWrapped()
-{
-    const Token t = m_tok;
-    StmtPtr s = ParseStatement();
-    if (!s)
-        return s;
-    std::vector<StmtPtr> one;
-    one.push_back(std::move(s));
-    return StmtPtr(At(new BlockStmt(std::move(one)), t));
-}
 
 std::vector<StmtPtr> Parser::ParseStatementList(std::initializer_list<Tok> terminators)
 {
@@ -645,10 +634,10 @@ StmtPtr Parser::ParseIf()
     const Token t = Advance();
     ExprPtr cond = ParseExpression();
     Expect(Tok::KwThen);
-    StmtPtr then = ParseWrapped();
+    StmtPtr then = ParseStatement();
     StmtPtr otherwise;
     if (Accept(Tok::KwElse))
-        otherwise = ParseWrapped();
+        otherwise = ParseStatement();
     return StmtPtr(At(new IfStmt(std::move(cond), std::move(then), std::move(otherwise)), t));
 }
 
@@ -658,7 +647,7 @@ StmtPtr Parser::ParseWhile()
     ExprPtr cond = ParseExpression();
     Expect(Tok::KwDo);
     ++m_loopDepth;
-    StmtPtr body = ParseWrapped();
+    StmtPtr body = ParseStatement();
     --m_loopDepth;
     return StmtPtr(At(new WhileStmt(std::move(cond), std::move(body), false), t));
 }
@@ -694,7 +683,7 @@ StmtPtr Parser::ParseFor()
     ExprPtr to = ParseExpression();
     Expect(Tok::KwDo);
     ++m_loopDepth;
-    StmtPtr body = ParseWrapped();
+    StmtPtr body = ParseStatement();
     --m_loopDepth;
     return StmtPtr(At(new ForStmt(std::move(loopVar), std::move(from), std::move(to), down, std::move(body)), t));
 }
@@ -718,7 +707,7 @@ StmtPtr Parser::ParseCase()
             b.labels.push_back(std::move(l));
         } while (Accept(Tok::Comma));
         Expect(Tok::Colon);
-        b.body = ParseWrapped();
+        b.body = ParseStatement();
         branches.push_back(std::move(b));
         if (!Accept(Tok::Semicolon))
             break;
@@ -781,7 +770,7 @@ StmtPtr Parser::ParseTry()
                     h.var.reset(At(new GlobalVarExpr(slot, type), first));
                 }
             }
-            h.body = ParseWrapped();
+            h.body = ParseStatement();
             if (!varName.isEmpty()) {
                 if (m_scope) {
                     if (hiddenLocal)

@@ -587,8 +587,8 @@ bool Condition(ExecContext &ctx, const Expr &cond)
 Flow IfStmt::Exec(ExecContext &ctx) const
 {
     if (Condition(ctx, *m_cond))
-        return m_then ? m_then->Exec(ctx) : Flow::Normal;
-    return m_else ? m_else->Exec(ctx) : Flow::Normal;
+        return ExecChild(m_then.get(), ctx);
+    return ExecChild(m_else.get(), ctx);
 }
 
 Flow WhileStmt::Exec(ExecContext &ctx) const
@@ -597,7 +597,7 @@ Flow WhileStmt::Exec(ExecContext &ctx) const
         if (!m_repeat && !Condition(ctx, *m_cond))
             return Flow::Normal;
         ctx.Step(line, column);
-        const Flow f = m_body ? m_body->Exec(ctx) : Flow::Normal;
+        const Flow f = ExecChild(m_body.get(), ctx);
         if (f == Flow::Break)
             return Flow::Normal;
         if (f == Flow::Exit)
@@ -625,7 +625,7 @@ Flow ForStmt::Exec(ExecContext &ctx) const
         else
             m_var->Store(ctx, ScriptValue(i));
         ctx.Step(line, column);
-        const Flow f = m_body ? m_body->Exec(ctx) : Flow::Normal;
+        const Flow f = ExecChild(m_body.get(), ctx);
         if (f == Flow::Break)
             break;
         if (f == Flow::Exit)
@@ -647,12 +647,12 @@ Flow CaseStmt::Exec(ExecContext &ctx) const
                         && ScriptOps::Compare(v, l.to, ScriptOps::Relation::LessEqual)
                                          : ScriptOps::Equal(v, l.from);
                 if (hit)
-                    return b.body ? b.body->Exec(ctx) : Flow::Normal;
+                    return ExecChild(b.body.get(), ctx);
             }
     } catch (EScriptRuntimeError &e) {
         Rethrow(e);
     }
-    return m_else ? m_else->Exec(ctx) : Flow::Normal;
+    return ExecChild(m_else.get(), ctx);
 }
 
 Flow TryExceptStmt::Exec(ExecContext &ctx) const
@@ -688,7 +688,7 @@ Flow TryExceptStmt::Handle(ExecContext &ctx, const EScriptRuntimeError &error) c
                 h.var->Store(ctx, ScriptValue::FromObject(std::move(obj), ExceptionClass(ctx)));
             }
         }
-        return h.body ? h.body->Exec(ctx) : Flow::Normal;
+        return ExecChild(h.body.get(), ctx);
     }
     std::rethrow_exception(ctx.handling);
 }

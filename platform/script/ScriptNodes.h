@@ -347,6 +347,19 @@ private:
 
 // ---------------------------------------------------------------- statements
 
+// Runs a nested statement (a loop body, a branch) so that an error without
+// a position gets that statement's position.
+inline Flow ExecChild(const Stmt *s, ExecContext &ctx)
+{
+    if (!s)
+        return Flow::Normal;
+    try {
+        return s->Exec(ctx);
+    } catch (EScriptRuntimeError &e) {
+        s->Rethrow(e);
+    }
+}
+
 class ExprStmt final : public Stmt
 {
 public:

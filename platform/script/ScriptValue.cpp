@@ -95,7 +95,7 @@ ScriptValue ScriptValue::FromObject(std::shared_ptr<void> instance, const Script
     ScriptValue v;
     v.m_type = ScriptValueType::Object;
     v.m_class = cls;
-    v.m_ptr = std::move(instance);
+    new (&v.m_ptr) std::shared_ptr<void>(std::move(instance));
     return v;
 }
 
@@ -103,7 +103,7 @@ ScriptValue ScriptValue::FromArray(ScriptArray items)
 {
     ScriptValue v;
     v.m_type = ScriptValueType::Array;
-    v.m_ptr = std::make_shared<ScriptArray>(std::move(items));
+    new (&v.m_ptr) std::shared_ptr<void>(std::make_shared<ScriptArray>(std::move(items)));
     return v;
 }
 

@@ -38,9 +38,35 @@ public:
     ScriptValue(int v) noexcept : m_type(ScriptValueType::Integer), m_int(v) {}
     ScriptValue(double v) noexcept : m_type(ScriptValueType::Double), m_double(v) {}
     ScriptValue(bool v) noexcept : m_type(ScriptValueType::Boolean), m_int(v ? 1 : 0) {}
-    ScriptValue(const QString &v) : m_type(ScriptValueType::String), m_int(0), m_str(v) {}
-    ScriptValue(QString &&v) noexcept : m_type(ScriptValueType::String), m_int(0), m_str(std::move(v)) {}
+    ScriptValue(const QString &v) : m_type(ScriptValueType::String), m_int(0) { new (&m_str) QString(v); }
+    ScriptValue(QString &&v) noexcept : m_type(ScriptValueType::String), m_int(0) { new (&m_str) QString(std::move(v)); }
     ScriptValue(const char *) = delete; // say QStringLiteral or QString::fromUtf8
+
+    // Scalars copy only their tag and number; strings, objects and arrays
+    // share their data.
+    ScriptValue(const ScriptValue &o) : m_type(o.m_type), m_int(o.m_int) { CopySharedFrom(o); }
+    ScriptValue(ScriptValue &&o) noexcept : m_type(o.m_type), m_int(o.m_int) { MoveSharedFrom(o); }
+    ScriptValue &operator=(const ScriptValue &o)
+    {
+        if (this != &o) {
+            ReleaseShared();
+            m_type = o.m_type;
+            m_int = o.m_int;
+            CopySharedFrom(o);
+        }
+        return *this;
+    }
+    ScriptValue &operator=(ScriptValue &&o) noexcept
+    {
+        if (this != &o) {
+            ReleaseShared();
+            m_type = o.m_type;
+            m_int = o.m_int;
+            MoveSharedFrom(o);
+        }
+        return *this;
+    }
+    ~ScriptValue() { ReleaseShared(); }
 
     static ScriptValue Null()
     {
@@ -103,14 +129,14 @@ public:
     // The instance and class of an object value (nullptr for nil and for
     // values that are not objects).
     void *Instance() const noexcept { return m_type == ScriptValueType::Object ? m_ptr.get() : nullptr; }
-    const std::shared_ptr<void> &SharedInstance() const noexcept { return m_ptr; }
+    std::shared_ptr<void> SharedInstance() const { return m_type == ScriptValueType::Object ? m_ptr : nullptr; }
     const ScriptClass *Class() const noexcept { return m_type == ScriptValueType::Object ? m_class : nullptr; }
 
-    // Direct access for the interpreter's fast paths (no type check).
+    // Direct access for the interpreter's fast paths (the type must fit).
     qint64 RawInt() const noexcept { return m_int; }
     double RawDouble() const noexcept { return m_double; }
-    const QString &RawString() const noexcept { return m_str; }
-    QString &RawString() noexcept { return m_str; }
+    const QString &RawString() const noexcept { return m_str; } // strings only
+    QString &RawString() noexcept { return m_str; }             // strings only
     ScriptValue *RawRef() const noexcept { return m_ref; }
     void SetRawInt(qint64 v) noexcept { m_int = v; }
 
@@ -118,6 +144,33 @@ public:
     QString TypeName() const;
 
 private:
+    bool HasString() const noexcept { return m_type == ScriptValueType::String; }
+    bool HasPointer() const noexcept
+    {
+        return m_type == ScriptValueType::Object || m_type == ScriptValueType::Array;
+    }
+    void CopySharedFrom(const ScriptValue &o)
+    {
+        if (o.HasString())
+            new (&m_str) QString(o.m_str);
+        else if (o.HasPointer())
+            new (&m_ptr) std::shared_ptr<void>(o.m_ptr);
+    }
+    void MoveSharedFrom(ScriptValue &o) noexcept
+    {
+        if (o.HasString())
+            new (&m_str) QString(std::move(o.m_str));
+        else if (o.HasPointer())
+            new (&m_ptr) std::shared_ptr<void>(std::move(o.m_ptr));
+    }
+    void ReleaseShared() noexcept
+    {
+        if (HasString())
+            m_str.~QString();
+        else if (HasPointer())
+            m_ptr.~shared_ptr();
+    }
+
     ScriptValueType m_type = ScriptValueType::Empty;
     union {
         qint64 m_int;
@@ -125,8 +178,12 @@ private:
         const ScriptClass *m_class;
         ScriptValue *m_ref;
     };
-    QString m_str;
-    std::shared_ptr<void> m_ptr; // object instance or ScriptArray
+    // Strings own m_str; objects and arrays own m_ptr (the instance or the
+    // ScriptArray); other types own neither.
+    union {
+        QString m_str;
+        std::shared_ptr<void> m_ptr;
+    };
 };
 
 // Operators with the Variant rules of the language: Null propagates through
