@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(WebUpdateParamsTest, ForcedAndSilent)
 }
 
 // A stand-in updater: records its working folder and arguments, one a line,
-// and ends with exit code 7.
+// half a second later leaves a ".done" file and ends with exit code 7.
 class WebUpdateProcessTest : public ::testing::Test
 {
 protected:
@@ -161,9 +162,18 @@ protected:
         QFile f(Stub);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\npwd > \"$0.log\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
-                "sleep 0.3\nexit 7\n");
+                "sleep 0.5\ntouch \"$0.done\"\nexit 7\n");
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+
+    // A started stand-in finishes before its folder goes.
+    void TearDown() override
+    {
+        QElapsedTimer t;
+        t.start();
+        while (QFile::exists(Stub + ".log") && !QFile::exists(Stub + ".done") && t.elapsed() < 5000)
+            QThread::msleep(20);
     }
 
     QStringList Log(int AWaitMs = 0) const
@@ -197,6 +207,27 @@ TEST_F(WebUpdateProcessTest, WithoutWaitingAnswersZeroAtOnce)
     EXPECT_EQ(Log(5000).value(1), QStringLiteral("silent"));
 }
 
+TEST_F(WebUpdateProcessTest, QuittingWhileWaitingLeavesTheUpdaterRunning)
+{
+    int code = -1;
+    qint64 waited = -1;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(100, QCoreApplication::instance(), &QCoreApplication::quit);
+        QElapsedTimer t;
+        t.start();
+        code = RunWebUpdateProcess(Stub, {"force"}, true);
+        waited = t.elapsed();
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(waited, 450);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(Stub + ".done") && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(Stub + ".done"));
+}
+
 TEST_F(WebUpdateProcessTest, MissingProgramRaises)
 {
     EXPECT_THROW(RunWebUpdateProcess(Dir.filePath("nothing"), {}, true), Exception);
@@ -222,6 +253,7 @@ TEST_F(WebUpdateProcessTest, ClientBuildsTheChannelAndWaitsOnlyWhenForced)
                                          "downloaddir=" + Dir.filePath("Temp"), "timeout=3600",
                                          "mutexname=NIRAVEL-TARU-MUTEX", "force"}));
     QFile::remove(Stub + ".log");
+    QFile::remove(Stub + ".done");
     ctx.DBIsEmbedded = false;
     EXPECT_EQ(RunWebUpdateClient(false, ctx), 0);
     const QStringList silent = Log(5000);
