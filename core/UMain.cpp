@@ -623,6 +623,7 @@ void TMainForm::InitForm()
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
         Action(QStringLiteral("ActionBackupAndEMailDB"))->setVisible(false);
     FTextPanels[SBPanelConnectedUserCount]->OnDblClick = [this] { ConnectedUsersPanelDblClick(SBPanelConnectedUserCount); };
+    RefreshForm();
     FTimer1.start();
 }
 
@@ -935,6 +936,7 @@ void TMainForm::Timer1Timer()
         }
     } catch (const std::exception &e) {
         HandleException(e);
+        RefreshForm(); // a failed login leaves "not active"
     }
     UpdateActions();
 }
@@ -1024,6 +1026,7 @@ void TMainForm::LoadBackgroundImage()
 
 void TMainForm::RestorePlacement()
 {
+    resize(1024, 720); // until a placement was stored
     try {
         auto settings = MEOpenHive(TMEHive::User);
         // Placement kept by an older release: taken over once.

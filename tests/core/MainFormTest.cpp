@@ -466,3 +466,19 @@ TEST_F(MainFormTest, BackgroundPictureAndPlacement)
     auto again = MakeForm();
     EXPECT_EQ(again->size(), QSize(700, 500));
 }
+
+TEST_F(MainFormTest, FailedFirstLoginIsShownAndLeavesTheDatabaseInactive)
+{
+    auto form = MakeForm();
+    TMNotConnectedDataModule notConnected;
+    form->SetDataModule(&notConnected);
+    form->InitForm();
+    form->Timer1Timer();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], QStringLiteral("Tato část programu zatím není k dispozici."));
+    EXPECT_EQ(form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Databáze není aktivní"));
+    EXPECT_EQ(form->SBImageIndex(TMainForm::SBPanelMainInfo), TMainForm::imgDBNotActive);
+    EXPECT_TRUE(form->TimerActive());
+    EXPECT_FALSE(form->Action(QStringLiteral("ActionPeriody"))->isEnabled());
+    EXPECT_TRUE(form->Action(QStringLiteral("ActionRestoreDB"))->isEnabled());
+}
