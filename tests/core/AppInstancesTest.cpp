@@ -15,12 +15,10 @@ TEST(AppInstancesTest, SecondCopyEndsAndTheFirstComesToTheFront)
     const QString message = UniqueName(QStringLiteral("TARU Activate Msg"));
 
     THelperProcess first({QStringLiteral("guard"), mutex, message});
-    ASSERT_TRUE(first.Started());
-    ASSERT_EQ(first.ReadLine(), QStringLiteral("first"));
+    ASSERT_EQ(first.FirstLine(), QStringLiteral("first"));
 
     THelperProcess second({QStringLiteral("guard"), mutex, message});
-    ASSERT_TRUE(second.Started());
-    EXPECT_EQ(second.ReadLine(), QStringLiteral("second"));
+    EXPECT_EQ(second.FirstLine(), QStringLiteral("second"));
     EXPECT_EQ(second.WaitExit(3000), 3);
 
     // The first copy was minimised; the activation restored it.
@@ -29,8 +27,7 @@ TEST(AppInstancesTest, SecondCopyEndsAndTheFirstComesToTheFront)
 
     // With the first copy gone the next start is a first copy again.
     THelperProcess third({QStringLiteral("guard"), mutex, message});
-    ASSERT_TRUE(third.Started());
-    EXPECT_EQ(third.ReadLine(), QStringLiteral("first"));
+    EXPECT_EQ(third.FirstLine(), QStringLiteral("first"));
 }
 
 TEST(AppInstancesTest, OnlyTheExactActivationMessageRestoresTheWindow)

@@ -50,6 +50,8 @@ public:
     }
 
     bool Started() { return FProcess.waitForStarted(5000); }
+    // The first report line once started, or "<not started>".
+    QString FirstLine() { return Started() ? ReadLine() : QStringLiteral("<not started>"); }
 
     // The next report line, or "<timeout>" / "<ended>"; the caller's events
     // are processed meanwhile, so this process can receive messages.

@@ -75,8 +75,7 @@ TEST(MutexTest, AnotherProcessHoldingTheNameIsSeenAndAfterItsCloseTheNameIsFree)
     EnsureCoreApp();
     const QString name = UniqueName(QStringLiteral("mutex"));
     THelperProcess holder({QStringLiteral("mutex-hold"), name});
-    ASSERT_TRUE(holder.Started());
-    ASSERT_EQ(holder.ReadLine(), QStringLiteral("exists=0"));
+    ASSERT_EQ(holder.FirstLine(), QStringLiteral("exists=0"));
 
     TMMutex mutex;
     mutex.SetMutexName(name);
@@ -94,8 +93,7 @@ TEST(MutexTest, AnotherProcessHoldingTheNameIsSeenAndAfterItsCloseTheNameIsFree)
 
     // And now this process is the one another process finds.
     THelperProcess other({QStringLiteral("mutex-hold"), name});
-    ASSERT_TRUE(other.Started());
-    EXPECT_EQ(other.ReadLine(), QStringLiteral("exists=1"));
+    EXPECT_EQ(other.FirstLine(), QStringLiteral("exists=1"));
     other.CloseInput();
     EXPECT_EQ(other.WaitExit(), 0);
 }
@@ -106,8 +104,7 @@ TEST(MutexTest, LockOfAProcessThatDiedDoesNotBlock)
     const QString name = UniqueName(QStringLiteral("mutex"));
     {
         THelperProcess holder({QStringLiteral("mutex-hold"), name});
-        ASSERT_TRUE(holder.Started());
-        ASSERT_EQ(holder.ReadLine(), QStringLiteral("exists=0"));
+        ASSERT_EQ(holder.FirstLine(), QStringLiteral("exists=0"));
         // Leaving the scope kills the holder: its lock file stays behind.
     }
     ASSERT_TRUE(QFile::exists(TMMutex::LockFileName(name)));

@@ -137,8 +137,7 @@ TEST(UserWindowMessageTest, BroadcastReachesAnotherProcessAndBack)
     const QString name = UniqueName(QStringLiteral("msg"));
 
     THelperProcess listener({QStringLiteral("msg-listen"), name});
-    ASSERT_TRUE(listener.Started());
-    ASSERT_EQ(listener.ReadLine(), QStringLiteral("ready"));
+    ASSERT_EQ(listener.FirstLine(), QStringLiteral("ready"));
     TMUserWindowMessage component;
     component.Messages().Add(name, true);
     EXPECT_EQ(component.BroadcastMsg(name, 18, 8, 7, -3), 1);
@@ -149,8 +148,7 @@ TEST(UserWindowMessageTest, BroadcastReachesAnotherProcessAndBack)
     TArrivals arrivals;
     arrivals.Bind(component);
     THelperProcess sender({QStringLiteral("msg-broadcast"), name, QStringLiteral("5"), QStringLiteral("6")});
-    ASSERT_TRUE(sender.Started());
-    EXPECT_EQ(sender.ReadLine(), QStringLiteral("reached=1"));
+    EXPECT_EQ(sender.FirstLine(), QStringLiteral("reached=1"));
     ASSERT_TRUE(arrivals.WaitFor(1));
     EXPECT_EQ(arrivals.Items[0].Record.WParam, 5);
     EXPECT_EQ(arrivals.Items[0].Record.LParam, 6);
@@ -163,8 +161,7 @@ TEST(UserWindowMessageTest, ReceiverThatDiedIsSkipped)
     const QString name = UniqueName(QStringLiteral("msg"));
     {
         THelperProcess listener({QStringLiteral("msg-listen"), name});
-        ASSERT_TRUE(listener.Started());
-        ASSERT_EQ(listener.ReadLine(), QStringLiteral("ready"));
+        ASSERT_EQ(listener.FirstLine(), QStringLiteral("ready"));
         // Killed on leaving the scope; its socket file stays behind.
     }
     TMUserWindowMessage component;
