@@ -16,3 +16,15 @@ public:
     // columns that HasColumn reports.
     virtual QVariant Value(const QString &AName) const = 0;
 };
+
+// The value of the named column; a column that the row does not have raises
+// EMEExamColumnError.
+QVariant GetRowValue(const IMEDataRow &ARow, const QString &AName);
+
+// Rows of an executed query, read from the current row to the end.
+class IMEDataCursor : public IMEDataRow
+{
+public:
+    virtual bool Eof() const = 0;
+    virtual void Next() = 0;
+};

@@ -1,5 +1,6 @@
 #include "examrules/UMEENCodeLists.h"
 
+#include "core/base/MEUtils.h"
 #include "examrules/UMEExamConvert.h"
 
 using namespace examrules;
@@ -136,9 +137,8 @@ QVariant GetWeldDetailBackings(const TENNorm &AEN, const QString &ADetail)
     } else {
         r << QString();
     }
-    QVariantList list;
-    for (const QString &s : r)
-        list.append(s);
+    QVariant list;
+    VarArrayAddStrings(list, r);
     return list;
 }
 

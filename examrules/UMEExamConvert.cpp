@@ -118,23 +118,6 @@ double VarToFloat(const QVariant &V)
     return StrToFloat(V.toString());
 }
 
-QString GetSplitItem(int AIndex, const QString &S, QStringView ASeparators)
-{
-    if (S.isEmpty() || AIndex < 1)
-        return QString();
-    int index = 1;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= S.size(); ++i) {
-        if (i < S.size() && !ASeparators.contains(S.at(i)))
-            continue;
-        if (index == AIndex)
-            return S.mid(start, i - start);
-        ++index;
-        start = i + 1;
-    }
-    return QString();
-}
-
 static QString DecimalComma(QString S)
 {
     S.replace(QLatin1Char('.'), QLatin1Char(','));

@@ -47,10 +47,6 @@ double StrToFloat(const QString &S);
 // Null and anything else raise EConvertError.
 double VarToFloat(const QVariant &V);
 
-// Item AIndex (from 1) of the text split at every one of the separator
-// characters; "" when there is no such item.
-QString GetSplitItem(int AIndex, const QString &S, QStringView ASeparators);
-
 // Shortest text of the number with up to ASignificant significant digits,
 // decimal comma (2.5 gives "2,5", 10 gives "10").
 QString FormatFloatGeneral(double AValue, int ASignificant = 10);

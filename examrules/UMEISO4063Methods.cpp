@@ -1,5 +1,6 @@
 #include "examrules/UMEISO4063Methods.h"
 
+#include "core/base/MEUtils.h"
 #include "examrules/UMEExamConvert.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ private:
             return wtStrEN;
         if (W == u"ISO")
             return wtStrISO;
-        if (IsAsciiDigit(W.at(0)) && std::all_of(W.begin(), W.end(), [](QChar c) { return c.isDigit(); }))
+        if (IsAsciiDigit(W.at(0)) && IsDigitsOnly(W))
             return wtNumber;
         return wtString;
     }

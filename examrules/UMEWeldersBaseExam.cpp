@@ -1,8 +1,8 @@
 #include "examrules/UMEWeldersBaseExam.h"
 
+#include "core/base/MEUtils.h"
 #include "examrules/MEExamExceptions.h"
 #include "examrules/UMEExamConvert.h"
-#include "examrules/UMEExamQuestion.h"
 #include "examrules/UMEISO4063Methods.h"
 
 #include <QStringList>
@@ -404,5 +404,5 @@ bool ValidateBaseExamControl(const QString &AZkouska, int AFlags)
     QString msg;
     if (CheckBaseExamDesignation(AZkouska, AFlags, msg) == 0)
         return true;
-    return !AskReenterExamDesignation(BaseExamReenterQuestion(AZkouska, msg));
+    return !AskYesNo(BaseExamReenterQuestion(AZkouska, msg));
 }

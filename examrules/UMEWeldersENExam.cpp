@@ -1,5 +1,6 @@
 #include "examrules/UMEWeldersENExam.h"
 
+#include "core/base/MEUtils.h"
 #include "examrules/MEExamExceptions.h"
 #include "examrules/UMEENCodeLists.h"
 #include "examrules/UMEExamConvert.h"
@@ -470,9 +471,9 @@ void TMEWeldersENExam::LoadFromString(const QString &AValue)
 
 void TMEWeldersENExam::ReadMethods(const QString &AToken, const QString &AText)
 {
-    Wrapped(cMethodError, AText, [&] { SetValue(StrToInt(GetSplitItem(1, AToken, u"/")), FMetoda1); });
+    Wrapped(cMethodError, AText, [&] { SetValue(StrToInt(GetSplitItem(1, AToken, {u'/'})), FMetoda1); });
     int second = 0;
-    SetValue(TryStrToInt(GetSplitItem(2, AToken, u"/"), second) ? QVariant(second) : QVariant(), FMetoda2);
+    SetValue(TryStrToInt(GetSplitItem(2, AToken, {u'/'}), second) ? QVariant(second) : QVariant(), FMetoda2);
 }
 
 void TMEWeldersENExam::ReadEN13067(TReader &AReader)
@@ -481,12 +482,12 @@ void TMEWeldersENExam::ReadEN13067(TReader &AReader)
     // may stand before them. Every group is read, not only the first one.
     QString token = AReader.Take();
     if (token.startsWith(u'M')) {
-        SetValue(GetSplitItem(1, token, u"/"), FPlastyModul1);
+        SetValue(GetSplitItem(1, token, {u'/'}), FPlastyModul1);
         token = AReader.Take();
     }
     QVariant *groups[] = {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4, &FPlastySkupina5};
     for (int i = 0; i < 5; ++i)
-        SetValue(GetSplitItem(i + 1, token, u"/"), *groups[i]);
+        SetValue(GetSplitItem(i + 1, token, {u'/'}), *groups[i]);
 }
 
 void TMEWeldersENExam::ReadISO13585(TReader &AReader)
@@ -498,11 +499,11 @@ void TMEWeldersENExam::ReadISO13585(TReader &AReader)
     SetValue(AReader.Take(), FTvar);
     SetValue(AReader.Take(), FDruh);
     QString token = AReader.Take();
-    SetValue(GetSplitItem(1, token, u"/-"), FZaklmat1);
-    SetValue(GetSplitItem(2, token, u"/-"), FZaklmat2);
+    SetValue(GetSplitItem(1, token, {u'/', u'-'}), FZaklmat1);
+    SetValue(GetSplitItem(2, token, {u'/', u'-'}), FZaklmat2);
     token = AReader.Take();
-    SetValue(GetSplitItem(1, token, u"/"), FPridmat1);
-    SetValue(GetSplitItem(2, token, u"/"), FPridmat2);
+    SetValue(GetSplitItem(1, token, {u'/'}), FPridmat1);
+    SetValue(GetSplitItem(2, token, {u'/'}), FPridmat2);
     // The way of applying the filler is not written when it is not given.
     if (!IsNumberBehind(QStringLiteral("t"), AReader.Peek()))
         SetValue(AReader.Take(), FSolderApplyingMethod);
@@ -523,8 +524,8 @@ void TMEWeldersENExam::ReadEN2876(TReader &AReader)
     SetValue(AReader.Take(), FDruh);
     SetValue(QVariant(), FDruhSpoje);
     const QString token = AReader.Take();
-    SetValue(GetSplitItem(1, token, u"/"), FZaklmat1);
-    SetValue(GetSplitItem(2, token, u"/"), FZaklmat2);
+    SetValue(GetSplitItem(1, token, {u'/'}), FZaklmat1);
+    SetValue(GetSplitItem(2, token, {u'/'}), FZaklmat2);
     SetValue(AReader.Take(), FWeldMetal);
     SetValue(AReader.Take(), FPoloha);
     const QStringList rest = AReader.Rest();
@@ -542,8 +543,8 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     if (code != 13133) {
         if (is17660) {
             const QString token = AReader.Take();
-            SetValue(GetSplitItem(1, token, u"-"), FDruh);
-            SetValue(GetSplitItem(2, token, u"-"), FDruhSpoje);
+            SetValue(GetSplitItem(1, token, {u'-'}), FDruh);
+            SetValue(GetSplitItem(2, token, {u'-'}), FDruhSpoje);
         } else {
             SetValue(AReader.Take(), FDruh);
             SetValue(QVariant(), FDruhSpoje);
@@ -551,15 +552,15 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     }
     QString token = AReader.Take();
     for (int i = 1; i <= 2; ++i) {
-        const QString item = GetSplitItem(i, token, u"/");
+        const QString item = GetSplitItem(i, token, {u'/'});
         if (code == 9606 && item.startsWith(u"FM"))
             SetValue(item, i == 1 ? FFillMatGroup1 : FFillMatGroup2);
         else
             SetValue(item, i == 1 ? FZaklmat1 : FZaklmat2);
     }
     token = AReader.Take();
-    SetValue(GetSplitItem(1, token, u"/"), FPridmat1);
-    SetValue(GetSplitItem(2, token, u"/"), FPridmat2);
+    SetValue(GetSplitItem(1, token, {u'/'}), FPridmat1);
+    SetValue(GetSplitItem(2, token, {u'/'}), FPridmat2);
 
     // EN 1418 and EN ISO 14732 designations need no thickness: it is read
     // only when the next element is one.
@@ -570,8 +571,8 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
             if (token.contains(u'/')) {
                 // The fillet-weld pair of EN ISO 9606-1 ("t10/5"), read as
                 // numbers like any other thickness.
-                SetValue(StrToFloat(GetSplitItem(1, token, u"/").mid(1, 10)), FTloustka);
-                SetValue(StrToFloat(GetSplitItem(2, token, u"/")), FTloustka2);
+                SetValue(StrToFloat(GetSplitItem(1, token, {u'/'}).mid(1, 10)), FTloustka);
+                SetValue(StrToFloat(GetSplitItem(2, token, {u'/'})), FTloustka2);
             } else {
                 QString prefix = QStringLiteral("t");
                 if (is17660)

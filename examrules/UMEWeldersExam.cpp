@@ -1,6 +1,5 @@
 #include "examrules/UMEWeldersExam.h"
 
-#include "examrules/MEExamExceptions.h"
 #include "examrules/UMEExamConvert.h"
 #include "examrules/UMEISO4063Methods.h"
 
@@ -99,9 +98,7 @@ bool TMEWeldersExam::SetValue(const QVariant &AValue, QVariant &AField, bool ARe
 
 QVariant TMEWeldersExam::GetDBValue(const IMEDataRow &ADB, const QString &AFieldName)
 {
-    if (!ADB.HasColumn(AFieldName))
-        throw EMEExamColumnError(QStringLiteral("Sloupec \"%1\" nebyl nalezen").arg(AFieldName));
-    return ADB.Value(AFieldName);
+    return GetRowValue(ADB, AFieldName);
 }
 
 void TMEWeldersExam::LoadValueFromDB(const IMEDataRow &ADB, const QString &AFieldName, QVariant &AField)

@@ -1,6 +1,6 @@
 #include "examrules/UMEWeldersTPGExam.h"
 
-#include "examrules/UMEExamQuestion.h"
+#include "core/base/MEUtils.h"
 
 #include <QRegularExpression>
 
@@ -72,6 +72,6 @@ bool ValidateTPG927ExamControl(const QString &AExam)
 {
     if (TMEWeldersTPG927Exam::IsValidExam(AExam))
         return true;
-    return !AskReenterExamDesignation(QStringLiteral("Označení zkoušky \"") + AExam +
+    return !AskYesNo(QStringLiteral("Označení zkoušky \"") + AExam +
                                       QStringLiteral("\" není platné, chcete ho zadat znovu?"));
 }
