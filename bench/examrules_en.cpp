@@ -15,7 +15,7 @@ static const QStringList cDesignations = {
     "EN ISO 13585 912 T O A-B Ag134 FF t1,5 D12,0 L6 H",
     "EN ISO 17660-1 111 FW-CJ B500 E d12,0 PB ml",
     "EN 287-6 111 BW 1.1/8 hw PA ss mb",
-    "EN 13067 3.4/3.6",
+    "ISO 24394 141 S BW 1.1 W t3 PA ss",
 };
 
 static void BM_ENParseValidateCompose(benchmark::State &state)
