@@ -1,0 +1,530 @@
+#include "core/UDM1.h"
+
+#include "core/UMEventLog.h"
+#include "core/UMNotBuiltYet.h"
+#include "core/base/MEUtils.h"
+#include "core/base/UMEQuestions.h"
+#include "core/base/UWendlorRegistry.h"
+#include "dbadmin/UMDBUtilsIntf.h"
+#include "platform/db/Statement.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QNetworkInterface>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSysInfo>
+#include <QTextEdit>
+
+#include <unistd.h>
+
+namespace {
+
+const QString KSysdba = QStringLiteral("SYSDBA");
+
+bool HasGuiApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+void ProcessMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+QString ProgramDir()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+} // namespace
+
+// The main window's busy lock and the wait cursor, released on every path.
+class TDM1::TBusyLock
+{
+public:
+    explicit TBusyLock(IMDM1MainWindow *AMainWindow, bool AWaitCursor) : FMainWindow(AMainWindow)
+    {
+        if (FMainWindow)
+            FMainWindow->BeginUpdate();
+        FCursor = AWaitCursor && HasGuiApplication();
+        if (FCursor)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TBusyLock()
+    {
+        if (FCursor)
+            QGuiApplication::restoreOverrideCursor();
+        if (FMainWindow)
+            FMainWindow->EndUpdate();
+    }
+    TBusyLock(const TBusyLock &) = delete;
+    TBusyLock &operator=(const TBusyLock &) = delete;
+
+private:
+    IMDM1MainWindow *FMainWindow;
+    bool FCursor = false;
+};
+
+TDM1::TDM1(TWendlorRegistry *ARegistry)
+    : FRegistry(ARegistry ? *ARegistry : WendlorRegistry()), FNumberSeries(FDatabase),
+      FFileUpdate(std::make_unique<TMEDBFileUpdateNotBuilt>())
+{
+    FParams.Charset = QStringLiteral("UTF8");
+    FParams.User.clear();
+    FParams.Database = FRegistry.DatabaseName();
+    FDataSetsContainer.UserName = [this] { return GetUserName(); };
+    FDataSetsContainer.OnConnectionLost = [this] { ConnectionLost(); };
+    db::DataSetsContainer::SetDefault(&FDataSetsContainer);
+}
+
+TDM1::~TDM1()
+{
+    FDestroying = true;
+    if (db::DataSetsContainer::Default() == &FDataSetsContainer)
+        db::DataSetsContainer::SetDefault(nullptr);
+    FDatabase.Detach();
+}
+
+// ---- start-up -------------------------------------------------------------
+
+void TDM1::Init()
+{
+    FComputerName = QSysInfo::machineHostName().left(15);
+    EmptyTempDir();
+    const QString appDir = QDir::cleanPath(ProgramDir() + QStringLiteral("/.."));
+    FFileUpdate->SetAppDir(appDir);
+    FFileUpdate->SetRestartFilesDir(appDir + QStringLiteral("/restart_files"));
+}
+
+QString TDM1::GetTempDir()
+{
+    const QString dir = QDir::cleanPath(ProgramDir() + QStringLiteral("/../Temp"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void TDM1::EmptyTempDir()
+{
+    // Only a folder of this user is emptied, only of this user's files, and
+    // never through a link that leads out of it.
+    const QString dir = GetTempDir();
+    const QFileInfo info(dir);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
+        return;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        if (file.isSymLink() || file.ownerId() == ::getuid())
+            QFile::remove(file.filePath()); // a file held elsewhere may stay
+    }
+}
+
+QString TDM1::GetGbakFileName() const
+{
+    return QDir(ProgramDir()).filePath(QStringLiteral("gbak"));
+}
+
+// ---- accessors ------------------------------------------------------------
+
+bool TDM1::GetDBIsEmbedded()
+{
+    return FRegistry.DBIsEmbedded();
+}
+
+QString TDM1::GetServerName()
+{
+    return GetDBIsEmbedded() ? QString() : FRegistry.DBServerName();
+}
+
+QString TDM1::GetLastUserName() const
+{
+    return FRegistry.LastUser();
+}
+
+bool TDM1::IsDBOwner() const
+{
+    return GetConnected() && GetUserName() == GetDBOwner();
+}
+
+QString TDM1::GetDBVersionString()
+{
+    return FDBVersion.GetAsString(3);
+}
+
+QString TDM1::GetLogVersionString()
+{
+    return QStringLiteral("Program verze %1\r\nDatabáze verze %2")
+        .arg(GetProgramVersion().GetAsString(4), GetDBVersionString());
+}
+
+QDateTime TDM1::GetDBServerDateTime()
+{
+    return QueryValue(QStringLiteral("select CURRENT_TIMESTAMP from RDB$DATABASE")).toDateTime();
+}
+
+int TDM1::GetConnectedUserCount()
+{
+    return GetConnected() ? static_cast<int>(FDatabase.AttachedUserNames().size()) : 0;
+}
+
+bool TDM1::GetInternetConnected()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &i : interfaces) {
+        const auto flags = i.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
+            && !flags.testFlag(QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+TMDBVersion TDM1::LoadDBVersion()
+{
+    FDBVersion = TMDBVersion::FromValue(StrToVersion(
+        QueryValue(QStringLiteral("select MAJORVERSION || '.' || MINORVERSION || '.' || RELEASEVERSION as VER from POPISDB"))
+            .toString()));
+    return FDBVersion;
+}
+
+QVariant TDM1::QueryValue(const QString &ASQL, const QVariantMap &AParams)
+{
+    return db::Statement::QueryValue(FDatabase, nullptr, ASQL, AParams);
+}
+
+QVariantList TDM1::QueryValues(const QString &ASQL, const QVariantMap &AParams)
+{
+    return db::Statement::QueryValues(FDatabase, nullptr, ASQL, AParams);
+}
+
+// ---- login ----------------------------------------------------------------
+
+void TDM1::DBConnect(const QString &szUserName, const QString &szPassword, TDBConnectChecks AChecks)
+{
+    if (GetConnected() && !szUserName.isEmpty() && !szPassword.isEmpty())
+        throw Exception(QStringLiteral("Databáze je již aktivní"));
+    TBusyLock busy(FMainWindow, true);
+    ProcessMessages();
+    DBDisconnect(true);
+    SetUserName(szUserName);
+    SetPassword(szPassword);
+    if (FMainWindow) {
+        FMainWindow->BringToFront();
+        FMainWindow->SetSBText(SBPanelMainInfo, QStringLiteral("Přihlašování ..."), imgLoggingIn);
+    }
+    bool remind = false;
+    try {
+        OpenAndCheckUser();
+        if (!GetConnected())
+            return;
+        if (FIsFirstLogin && !GetDBIsEmbedded())
+            RefreshClientFiles();
+        if (AChecks.Contains(ccODS))
+            CheckStructure();
+        WarnOldDBVersion();
+        DeleteOldTerms();
+        if (FMainWindow)
+            FMainWindow->SetSBText(SBPanelDBVersion, GetDBVersionString() + QStringLiteral("u"), -1);
+        SaveDataEvent(ecLogin, QStringLiteral("Přihlášení uživatele"));
+        if (FPresets) {
+            try {
+                FPresets->OpenDatasets(false);
+            } catch (const std::exception &e) {
+                ShowError(e);
+            }
+        }
+        remind = FIsFirstLogin && AChecks.Contains(ccLastBackupDate) && FRegistry.CheckLastBackupDate();
+        FIsFirstLogin = false;
+    } catch (const std::exception &e) {
+        if (GetConnected() && !dynamic_cast<const EAbort *>(&e))
+            SaveDataEvent(ecError, TMEventLog::ExceptionMessage(e));
+        try {
+            DBDisconnect(true);
+        } catch (const std::exception &) {
+            // The login's own error is the one to report.
+        }
+        throw;
+    }
+    const QString user = GetUserName();
+    if (user.compare(GetDBOwner(), Qt::CaseInsensitive) != 0 && user.compare(KSysdba, Qt::CaseInsensitive) != 0)
+        FRegistry.SetLastUser(user);
+    if (FMainWindow)
+        FMainWindow->RefreshForm();
+    // The reminder comes once the login stands: whatever the backup it
+    // offers does (including its cancel) leaves the user logged in.
+    if (remind) {
+        try {
+            RemindBackup();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            ShowError(e);
+        }
+    }
+}
+
+void TDM1::OpenAndCheckUser()
+{
+    if (GetPassword().isEmpty())
+        AskLogin();
+    try {
+        FDatabase.Attach(FParams);
+        if (GetDBIsEmbedded())
+            CheckLocalUser();
+        else
+            ReadServerUser();
+    } catch (...) {
+        FDatabase.Detach();
+        throw;
+    }
+}
+
+void TDM1::DBConnectAsUser(const QString &szUserName, TDBConnectChecks AChecks)
+{
+    if (GetUserName().compare(szUserName, Qt::CaseInsensitive) != 0 || !GetConnected())
+        DBConnect(szUserName, QString(), AChecks);
+    if (!GetConnected())
+        Abort();
+}
+
+void TDM1::RefreshClientFiles()
+{
+    try {
+        IMDBProgress *progress = FMainWindow ? FMainWindow->Progress() : nullptr;
+        FFileUpdate->CheckAndUpdateFilesFromDB(
+            FDatabase, FFileUpdate->AppDir(), 0,
+            [](const QString &, bool &AContinue, int &AFlags) {
+                // Only the files replaced through the restart folder, and
+                // those written at once.
+                AContinue = (AFlags & MEDBFileFlags::ReplaceThroughRestart) != 0;
+                if (AContinue)
+                    AFlags &= ~MEDBFileFlags::ReplaceThroughRestart;
+            },
+            [progress](const QString &AMsg, int APercent) {
+                if (progress)
+                    progress->ShowProgress(pkMsgProgress, APercent, QStringLiteral("%1, %2 %").arg(AMsg).arg(APercent));
+                ProcessMessages();
+            });
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+}
+
+void TDM1::CheckStructure()
+{
+    const TMDBVersion ods = TMDBVersion::Create(FDatabase.OdsMajorVersion(), FDatabase.OdsMinorVersion(), 0, 0);
+    const TMDBVersion minOds = TMDBVersion::Create(QStringLiteral("11.2"));
+    if (ods < minOds)
+        throw Exception(QStringLiteral("Nedpovídá verze ODS %1, očekává se %2\r\nproveďte restrukturalizaci databáze")
+                            .arg(ods.GetAsString(2), minOds.GetAsString(2)));
+    const TMDBVersion minVersion = TMDBVersion::Create(QStringLiteral("4.0"));
+    if (LoadDBVersion() < minVersion)
+        throw Exception(QStringLiteral("Nedpovídá verze databáze %1, očekává se %2")
+                            .arg(FDBVersion.GetAsString(2), minVersion.GetAsString(2)));
+}
+
+void TDM1::WarnOldDBVersion()
+{
+    if (LoadDBVersion() < TMDBVersion::Create(QStringLiteral("4.3.9.0")))
+        ShowWarning(QStringLiteral("Pracujete s nesprávnou verzí databáze %1, očekává se minimálně %2! Pravděpodobně je "
+                                   "nutné provést aktualizaci aplikace")
+                        .arg(GetDBVersionString(), QStringLiteral("4.3.9.0")));
+}
+
+int TDM1::DeleteOldTerms()
+{
+    db::Transaction transaction(FDatabase);
+    db::TransactionGuard guard(transaction);
+    const QVariantMap params{{QStringLiteral("P_DATUM"), QDate::currentDate().addMonths(-1)}};
+    const int count = db::Statement::QueryValues(FDatabase, &transaction,
+                                                 QStringLiteral("select CURRENT_DATE as DATUM,\n"
+                                                                "(select count(*) from TERMINYPERIODY where "
+                                                                "DATUMZKOUSKY < :P_DATUM) as PERIODY\n"
+                                                                "from RDB$DATABASE"),
+                                                 params)
+                          .value(1)
+                          .toInt();
+    if (count <= 0 || !AskYesNo(QStringLiteral("V databázi je %1 starých termínů pozvánek na přezkoušení, chcete je "
+                                               "odstranit?")
+                                    .arg(count)))
+        return 0;
+    db::Statement remove(FDatabase, &transaction,
+                         QStringLiteral("delete from TERMINYPERIODY where DATUMZKOUSKY < :P_DATUM"));
+    remove.SetParams(params);
+    remove.Execute();
+    const int deleted = static_cast<int>(remove.RowsAffected());
+    guard.Commit();
+    return deleted;
+}
+
+void TDM1::RemindBackup()
+{
+    const int days = FRegistry.CheckLastBackupAfter();
+    const QVariant since = QueryValue(
+        QStringLiteral("select min(CURRENT_DATE - cast(DATUM as DATE)) as ROZDIL from UDALOSTI where KOD = :P_KOD"),
+        {{QStringLiteral("P_KOD"), static_cast<int>(ecBackup)}});
+    if (!since.isNull() && since.toLongLong() < days)
+        return;
+    const QString caption = QCoreApplication::applicationName();
+    if (IsDBOwner()) {
+        const int answer =
+            MessageBoxHelp(QStringLiteral("Databáze již nebyla více než %1 dní zálohována, chcete zálohování provést nyní?")
+                               .arg(days),
+                           caption, MEMsgFlags::mbYesNo | MEMsgFlags::mbIconQuestion, HelpContextBackupReminder);
+        if (answer != MEMsgResult::idYes)
+            return;
+        if (!OnBackupDB)
+            RaiseNotBuiltYet();
+        OnBackupDB(false);
+    } else {
+        MessageBoxHelp(QStringLiteral("Databáze již nebyla více než %1 dní zálohována!").arg(days), caption,
+                       MEMsgFlags::mbOK | MEMsgFlags::mbIconWarning, HelpContextBackupReminder);
+    }
+}
+
+// ---- logout ---------------------------------------------------------------
+
+void TDM1::DBDisconnect(bool AClearLoginParams)
+{
+    if (FMainWindow && !FDestroying && !FMainWindow->QueryCloseAll())
+        Abort();
+    TBusyLock busy(FDestroying ? nullptr : FMainWindow, false);
+    if (FMainWindow && !FDestroying)
+        FMainWindow->SetSBText(SBPanelDBVersion, QString(), -1);
+    if (GetConnected() && !GetUserName().isEmpty())
+        SaveDataEvent(ecLogout, QStringLiteral("Odhlášení uživatele %1").arg(GetUserName()));
+    FDatabase.Detach();
+    if (AClearLoginParams)
+        FParams.User.clear();
+    FParams.Password.clear();
+    FParams.Role.clear();
+    FUserNameDesc.clear();
+    FDBVersion.Clear();
+    if (FMainWindow && !FDestroying)
+        FMainWindow->RefreshForm();
+    ProcessMessages();
+}
+
+void TDM1::ConnectionLost()
+{
+    try {
+        DBDisconnect(true);
+    } catch (const std::exception &) {
+        // The lost connection's own error is raised by the caller.
+    }
+}
+
+// ---- event log ------------------------------------------------------------
+
+void TDM1::SaveDataEvent(int iEventID, const QString &szMsg)
+{
+    if (!GetConnected())
+        return;
+    try {
+        TMEventLog::Write(FDatabase, FComputerName, iEventID, szMsg);
+    } catch (const std::exception &e) {
+        ::ShowError(TMEventLog::ExceptionMessage(e));
+    }
+}
+
+void TDM1::HandleException(const std::exception &E)
+{
+    // A silent stop is never shown, so it is not an error to log.
+    if (dynamic_cast<const EAbort *>(&E))
+        return;
+    try {
+        SaveDataEvent(ecError, TMEventLog::ExceptionText(E));
+    } catch (const std::exception &e) {
+        ::ShowError(TMEventLog::ExceptionMessage(e));
+    }
+}
+
+void TDM1::ShowError(const std::exception &AError)
+{
+    if (FMainWindow) {
+        FMainWindow->ShowException(AError);
+        return;
+    }
+    HandleException(AError);
+    ::ShowError(TMEventLog::ExceptionMessage(AError));
+}
+
+// ---- welders and columns --------------------------------------------------
+
+bool TDM1::DeleteWelder(qint64 iID, db::Transaction *aTransaction)
+{
+    const QVariantMap params{{QStringLiteral("I"), iID}};
+    const QString name =
+        db::Statement::QueryValue(FDatabase, aTransaction, QStringLiteral("select C_JMENO from OSOBNI where IDSVARECE = :I"),
+                                  params)
+            .toString();
+    if (!AskYesNo(QStringLiteral("Opravdu chcete z databáze odstranit svářeče \"%1\" včetně všech jeho zkoušek ?").arg(name),
+                  MEMsgFlags::mbDefButton2))
+        return false;
+    db::Statement::ExecuteSql(FDatabase, aTransaction, QStringLiteral("delete from OSOBNI where IDSVARECE = :I"), params);
+    return true;
+}
+
+bool TDM1::DeleteWelder()
+{
+    if (!OnFindWelderID)
+        RaiseNotBuiltYet();
+    qint64 id = 0;
+    if (!OnFindWelderID(id))
+        return false;
+    return DeleteWelder(id);
+}
+
+QString TDM1::GetWPSTableName(TTypZkousky AExamType)
+{
+    return AExamType == tzEN13133 ? QStringLiteral("BPS") : QStringLiteral("WPS");
+}
+
+int TDM1::GetFieldSize(const QString &szTblName, const QString &szFldName)
+{
+    const QVariantList row = QueryValues(
+        QStringLiteral("SELECT RDB$CHARACTER_LENGTH, RDB$FIELD_PRECISION FROM RDB$RELATION_FIELDS RF INNER JOIN RDB$FIELDS "
+                       "F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :P_TABLENAME AND       "
+                       "RF.RDB$FIELD_NAME = :P_FIELDNAME"),
+        {{QStringLiteral("P_TABLENAME"), szTblName}, {QStringLiteral("P_FIELDNAME"), szFldName}});
+    if (row.isEmpty())
+        throw Exception(QStringLiteral("Pole \"%1\" tabulky \"%2\" nebyl nalezen").arg(szFldName, szTblName));
+    return row.first().toInt();
+}
+
+// ---- required editors -----------------------------------------------------
+
+bool IsEmptyValue(const QVariant &V)
+{
+    if (V.typeId() == QMetaType::QString)
+        return V.isNull() || V.toString().trimmed().isEmpty();
+    return V.isNull();
+}
+
+bool IsControlFilled(const QWidget *AControl)
+{
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(AControl))
+        return !IsEmptyValue(spin->text());
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(AControl))
+        return !IsEmptyValue(text->toPlainText());
+    if (const auto *text = qobject_cast<const QTextEdit *>(AControl))
+        return !IsEmptyValue(text->toPlainText());
+    if (const auto *edit = qobject_cast<const QLineEdit *>(AControl))
+        return !edit->text().trimmed().isEmpty();
+    if (const auto *combo = qobject_cast<const QComboBox *>(AControl))
+        return !combo->currentText().trimmed().isEmpty();
+    if (!AControl)
+        return false;
+    const auto radios = AControl->findChildren<QRadioButton *>();
+    for (const QRadioButton *radio : radios)
+        if (radio->isChecked())
+            return true;
+    return false;
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The main program's data module: the one attachment to the program's
+// Firebird database (the forms' datasets and the administration helpers
+// share it), login with the checks that guard the database's structure and
+// version, logout, the event log's writer, the central dataset rules and
+// the number series.
+
+#include "core/UDM1DataSetEvents.h"
+#include "core/UDM1NumberSeries.h"
+#include "core/UMDataModuleIntf.h"
+#include "core/UMEDBFileUpdateIntf.h"
+#include "core/UMPresetsIntf.h"
+#include "core/base/UMDBVersionUtils.h"
+#include "platform/db/Attachment.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class IMDBProgress;
+class QWidget;
+class TWendlorRegistry;
+
+using TDBConnectCheck = TMConnectCheck;
+using TDBConnectChecks = TMConnectChecks;
+
+// What the data module needs of the main window.
+class IMDM1MainWindow
+{
+public:
+    virtual ~IMDM1MainWindow() = default;
+    // The busy lock (nests).
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // Closes the child windows after asking; false keeps them open.
+    virtual bool QueryCloseAll() = 0;
+    virtual void BringToFront() = 0;
+    // A status-bar panel's text and image (-1: none).
+    virtual void SetSBText(int APanel, const QString &AText, int AImageIndex) = 0;
+    // Shows who is logged in.
+    virtual void RefreshForm() = 0;
+    // The progress sink of work on the GUI thread.
+    virtual IMDBProgress *Progress() = 0;
+    // The application's error handling for an error that does not stop
+    // the work under way.
+    virtual void ShowException(const std::exception &AError) = 0;
+};
+
+class TDM1 : public IMMainDataModule
+{
+public:
+    // Status-bar panels and images the data module writes.
+    static constexpr int SBPanelMainInfo = 1;
+    static constexpr int SBPanelDBVersion = 3;
+    static constexpr int imgLoggingIn = 30;
+    // Help context of the backup reminder.
+    static constexpr int HelpContextBackupReminder = 1570;
+
+    // Reads the connection settings from ARegistry (the program's settings
+    // unless given). The data module becomes the datasets' default
+    // container.
+    explicit TDM1(TWendlorRegistry *ARegistry = nullptr);
+    ~TDM1() override;
+    TDM1(const TDM1 &) = delete;
+    TDM1 &operator=(const TDM1 &) = delete;
+
+    // Links to the main window and the modules the login uses; none is
+    // owned. Without a main window the data module runs headless.
+    void SetMainWindow(IMDM1MainWindow *AMainWindow) { FMainWindow = AMainWindow; }
+    void SetPresets(IMPresets *APresets) { FPresets = APresets; }
+    void SetFileUpdate(std::unique_ptr<IMEDBFileUpdate> AFileUpdate) { FFileUpdate = std::move(AFileUpdate); }
+    IMEDBFileUpdate &FileUpdate() { return *FFileUpdate; }
+    // Picks a welder for DeleteWelder() (set by the worker register).
+    std::function<bool(qint64 &AWelderID)> OnFindWelderID;
+    // Shows the backup window (set by the backup); until then the
+    // reminder's "Yes" raises the "not built yet" error.
+    std::function<void(bool AMailToAutor)> OnBackupDB;
+
+    // The database both connections name (the settings' DatabaseName).
+    void SetDatabaseName(const QString &AValue) { FParams.Database = AValue; }
+    QString DatabaseName() const { return FParams.Database; }
+    db::Attachment &Database() { return FDatabase; }
+
+    // IMMainDataModule
+    void Init() override;
+    bool IsConnected() override { return GetConnected(); }
+    void DBConnect(const QString &szUserName, const QString &szPassword, TDBConnectChecks AChecks) override;
+    void DBDisconnect(bool AClearLoginParams) override;
+    int GetConnectedUserCount() override;
+    QString GetUserNameDescription() override { return FUserNameDesc; }
+    QString GetDBVersionString() override;
+    bool GetInternetConnected() override;
+    bool GetDBIsEmbedded() override;
+    QString GetServerName() override;
+    QString GetTempDir() override;
+
+    // Logs in as szUserName (the login dialog asks for the password) unless
+    // that user is logged in already; aborts silently when the database
+    // stays closed.
+    void DBConnectAsUser(const QString &szUserName, TDBConnectChecks AChecks);
+    // The database version from POPISDB.
+    TMDBVersion LoadDBVersion();
+    bool GetConnected() const { return FDatabase.IsConnected(); }
+    static QString GetDBOwner() { return QStringLiteral("ROVARODUD"); }
+    bool IsDBOwner() const;
+    TMDBVersion DBVersion() const { return FDBVersion; }
+    QString GetLogVersionString();
+    QDateTime GetDBServerDateTime();
+    QString GetUserName() const { return FParams.User; }
+    QString GetPassword() const { return FParams.Password; }
+    void SetUserName(const QString &AValue) { FParams.User = AValue; }
+    void SetPassword(const QString &AValue) { FParams.Password = AValue; }
+    void SetCharacterSet(const QString &AValue) { FParams.Charset = AValue; }
+    QString GetLastUserName() const;
+    QString GetGbakFileName() const;
+    QString ComputerName() const { return FComputerName; }
+    bool IsFirstLogin() const { return FIsFirstLogin; }
+
+    // Event log: writes one event while connected; a failure is shown and
+    // never reaches the caller.
+    void SaveDataEvent(int iEventID, const QString &szMsg);
+    // Logs an error shown to the user (code 0, its class name and message).
+    void HandleException(const std::exception &E);
+
+    // The first column of the first row, and the whole first row.
+    QVariant QueryValue(const QString &ASQL, const QVariantMap &AParams = {});
+    QVariantList QueryValues(const QString &ASQL, const QVariantMap &AParams = {});
+
+    // Number series (see TDM1NumberSeries).
+    TDM1NumberSeries &NumberSeries() { return FNumberSeries; }
+    int GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr)
+    {
+        return FNumberSeries.GetLastENProtocol(ACustomer, ATransaction);
+    }
+    int GetLastTNZProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr)
+    {
+        return FNumberSeries.GetLastTNZProtocol(ACustomer, ATransaction);
+    }
+    static QVariant IncOsv(const QVariant &AOsv) { return TDM1NumberSeries::IncOsv(AOsv); }
+
+    // Deletes the welder with all his exams after asking; false when the
+    // user said No. Without an ID the user picks the welder first.
+    bool DeleteWelder(qint64 iID, db::Transaction *aTransaction = nullptr);
+    bool DeleteWelder();
+    // "BPS" for brazing exams, "WPS" otherwise.
+    static QString GetWPSTableName(TTypZkousky AExamType);
+    // The character length of a table column (0 for a column that is not
+    // text); a missing column raises.
+    int GetFieldSize(const QString &szTblName, const QString &szFldName);
+
+    // The central dataset rules (installed as the default container).
+    TDM1DataSetsContainer &DataSetsContainer() { return FDataSetsContainer; }
+
+private:
+    class TBusyLock;
+
+    // Steps of the login.
+    void OpenAndCheckUser();
+    void AskLogin();
+    void CheckLocalUser();
+    void ReadServerUser();
+    void RefreshClientFiles();
+    void CheckStructure();
+    void WarnOldDBVersion();
+    int DeleteOldTerms();
+    void RemindBackup();
+    void ShowError(const std::exception &AError);
+    void ConnectionLost();
+    void EmptyTempDir();
+
+    TWendlorRegistry &FRegistry;
+    db::Attachment FDatabase;
+    db::ConnectParams FParams;
+    TDM1DataSetsContainer FDataSetsContainer;
+    TDM1NumberSeries FNumberSeries;
+    IMDM1MainWindow *FMainWindow = nullptr;
+    IMPresets *FPresets = nullptr;
+    std::unique_ptr<IMEDBFileUpdate> FFileUpdate;
+    QString FComputerName;
+    TMDBVersion FDBVersion;
+    bool FIsFirstLogin = true;
+    bool FDestroying = false;
+    QString FUserNameDesc;
+};
+
+// Required-editor test: an editor with a value (spin, date or text edit),
+// a line edit or combo box whose text is not blank, or a group of radio
+// buttons with one checked; any other control is not filled.
+bool IsControlFilled(const QWidget *AControl);
+// A Variant that is null, or a blank text.
+bool IsEmptyValue(const QVariant &V);

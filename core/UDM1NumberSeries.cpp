@@ -1,0 +1,224 @@
+#include "core/UDM1NumberSeries.h"
+
+#include "core/base/MEUtils.h"
+#include "platform/db/FbError.h"
+#include "platform/db/Statement.h"
+
+#include <QStringList>
+
+namespace {
+
+// How often a lock is tried again after another user's transaction changed
+// the locked rows (each try waits for that transaction to end).
+constexpr int KMaxLockAttempts = 50;
+
+bool IsLockConflict(const db::EFbError &AError)
+{
+    return AError.HasCode(isc_update_conflict) || AError.HasCode(isc_deadlock) || AError.HasCode(isc_lock_conflict);
+}
+
+const QString KOwnSeriesCondition =
+    QStringLiteral("where TYPODBER = :P_TYPODBER and ZO = :P_ZO and DIVIZE = :P_DIVIZE and EVCISLO = :P_EVCISLO");
+const QString KCustomerKeyCondition = QStringLiteral("where ZO = :P_ZO and DIVIZE = :P_DIVIZE and EVCISLO = :P_EVCISLO");
+
+// The caller's transaction, started when it is not yet.
+db::Transaction *Started(db::Transaction *ATransaction)
+{
+    if (ATransaction)
+        ATransaction->EnsureStarted();
+    return ATransaction;
+}
+
+} // namespace
+
+QString CustomerTableName(const TCustomer &ACustomer)
+{
+    if (ACustomer.CustType == QLatin1Char('S'))
+        return QStringLiteral("SKOLY");
+    if (ACustomer.CustType == QLatin1Char('T'))
+        return QStringLiteral("TECHNOLOGOVE");
+    throw Exception(QStringLiteral("Chybný typ uživatele \"%1\"").arg(ACustomer.CustType));
+}
+
+QVariantMap CustomerKeyParams(const TCustomer &ACustomer)
+{
+    return {{QStringLiteral("P_ZO"), ACustomer.ZO},
+            {QStringLiteral("P_DIVIZE"), ACustomer.Divize},
+            {QStringLiteral("P_EVCISLO"), ACustomer.EvCislo}};
+}
+
+void TDM1NumberSeries::LockRows(db::Transaction *ATransaction, const QString &ASQL, const QVariantMap &AParams)
+{
+    // A lock taken in a transaction of our own would end with it at once.
+    if (!ATransaction)
+        return;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Statement lock(FDatabase, ATransaction, ASQL);
+            lock.SetParams(AParams);
+            lock.Execute();
+            while (lock.Fetch()) {
+            }
+            lock.Close();
+            return;
+        } catch (const db::EFbError &e) {
+            // The rows were changed by a transaction that has ended now: a
+            // read-committed transaction gets them on the next try.
+            if (!IsLockConflict(e) || attempt >= KMaxLockAttempts)
+                throw;
+        }
+    }
+}
+
+void TDM1NumberSeries::LockCustomers(db::Transaction *ATransaction, const TCustomer &ACustomer, bool AShared)
+{
+    const QString table = CustomerTableName(ACustomer);
+    if (AShared)
+        LockRows(ATransaction, QStringLiteral("select ZO from %1 with lock").arg(table), {});
+    else
+        LockRows(ATransaction, QStringLiteral("select ZO from %1 %2 with lock").arg(table, KCustomerKeyCondition),
+                 CustomerKeyParams(ACustomer));
+}
+
+bool TDM1NumberSeries::IsSharedSeries(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    return db::Statement::QueryValue(FDatabase, ATransaction,
+                                     QStringLiteral("select SPOLCISELNARADA from %1 %2")
+                                         .arg(CustomerTableName(ACustomer), KCustomerKeyCondition),
+                                     CustomerKeyParams(ACustomer))
+               .toInt()
+        != 0;
+}
+
+int TDM1NumberSeries::LastProtocol(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    const bool shared = IsSharedSeries(ACustomer, ATransaction);
+    LockCustomers(ATransaction, ACustomer, shared);
+    QString sql = QStringLiteral("select coalesce(max(PROTOKOL), 0) as PROTOKOL from %1\n").arg(AFrom);
+    QVariantMap params{{QStringLiteral("P_TYPODBER"), QString(ACustomer.CustType)}};
+    if (shared) {
+        // The highest number of every customer of that type.
+        sql += QStringLiteral("inner join\n%1 O\non O.ZO = P.ZO and O.DIVIZE = P.DIVIZE and O.EVCISLO = P.EVCISLO and\n"
+                              "TYPODBER = :P_TYPODBER")
+                   .arg(CustomerTableName(ACustomer));
+    } else {
+        sql += KOwnSeriesCondition;
+        params.insert(CustomerKeyParams(ACustomer));
+    }
+    return db::Statement::QueryValue(FDatabase, ATransaction, sql, params).toInt();
+}
+
+int TDM1NumberSeries::GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    static const QStringList tables{QStringLiteral("APROTOKOLYEN287"), QStringLiteral("APROTOKOLYEN1418"),
+                                    QStringLiteral("APROTOKOLYEN13133"), QStringLiteral("APROTOKOLYEN17660"),
+                                    QStringLiteral("APROTOKOLYEN13067")};
+    QStringList selects;
+    for (const QString &table : tables)
+        selects << QStringLiteral("select TYPODBER, ZO, DIVIZE, EVCISLO, PROTOKOL from %1 ").arg(table);
+    return LastProtocol(QStringLiteral("(\n%1\n) as P").arg(selects.join(QStringLiteral("\nunion\n"))), ACustomer,
+                        ATransaction);
+}
+
+int TDM1NumberSeries::GetLastTNZProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    return LastProtocol(QStringLiteral("APROTOKOLYTNZ P"), ACustomer, ATransaction);
+}
+
+QVariant TDM1NumberSeries::GetLastZakladniCisloZkousky(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    // Basic exams are held by schools only.
+    TCustomer school = ACustomer;
+    school.CustType = QLatin1Char('S');
+    const bool shared = IsSharedSeries(school, ATransaction);
+    LockCustomers(ATransaction, school, shared);
+    if (shared)
+        return db::Statement::QueryValue(
+            FDatabase, ATransaction,
+            QStringLiteral("select coalesce(max(A.CISLOZKOUSKY),0) from AZAKLADNI A inner join SKOLY S on S.ZO = A.ZO "
+                           "and S.DIVIZE = A.DIVIZE and S.EVCISLO = A.EVCISLO and    S.SPOLCISELNARADA = 1"));
+    return db::Statement::QueryValue(
+        FDatabase, ATransaction,
+        QStringLiteral("select coalesce(max(CISLOZKOUSKY),0) from AZAKLADNI ") + KCustomerKeyCondition,
+        CustomerKeyParams(school));
+}
+
+QVariant TDM1NumberSeries::GetLastTPG927CisloZkousky(int AATB, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    const QVariantMap params{{QStringLiteral("P_ATB"), AATB}};
+    // The school that owns the testing body stands for its series.
+    LockRows(ATransaction, QStringLiteral("select ZO from SKOLY where ATBPLASTY = :P_ATB with lock"), params);
+    return db::Statement::QueryValue(FDatabase, ATransaction,
+                                     QStringLiteral("select coalesce(max(CISLOZKOUSKY),0) from ATPG927 where ATB = :P_ATB"),
+                                     params);
+}
+
+QVariant TDM1NumberSeries::LastOsv(const QString &AColumn, const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    // The number is kept in the technologist's row: read under its lock, so
+    // that the update that follows in the same transaction is the only one.
+    TCustomer technologist = ACustomer;
+    technologist.CustType = QLatin1Char('T');
+    LockCustomers(ATransaction, technologist, false);
+    return db::Statement::QueryValue(FDatabase, ATransaction,
+                                     QStringLiteral("select %1 from TECHNOLOGOVE %2").arg(AColumn, KCustomerKeyCondition),
+                                     CustomerKeyParams(technologist));
+}
+
+void TDM1NumberSeries::SetLastOsv(const QString &AColumn, const TCustomer &ACustomer, const QVariant &AValue,
+                                  db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    QVariantMap params = CustomerKeyParams(ACustomer);
+    params.insert(QStringLiteral("P_VALUE"), AValue);
+    db::Statement::ExecuteSql(FDatabase, ATransaction,
+                              QStringLiteral("update TECHNOLOGOVE set %1 = :P_VALUE %2").arg(AColumn, KCustomerKeyCondition),
+                              params);
+}
+
+QVariant TDM1NumberSeries::GetLastDelniciOsv(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    return LastOsv(QStringLiteral("OSVEDCENI_ZASKOLENI"), ACustomer, ATransaction);
+}
+
+QVariant TDM1NumberSeries::GetLastPeriodyOsv(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    return LastOsv(QStringLiteral("OSVEDCENI_PERIODY"), ACustomer, ATransaction);
+}
+
+void TDM1NumberSeries::SetLastDelniciOsv(const TCustomer &ACustomer, const QVariant &AValue,
+                                         db::Transaction *ATransaction)
+{
+    SetLastOsv(QStringLiteral("OSVEDCENI_ZASKOLENI"), ACustomer, AValue, ATransaction);
+}
+
+void TDM1NumberSeries::SetLastPeriodyOsv(const TCustomer &ACustomer, const QVariant &AValue,
+                                         db::Transaction *ATransaction)
+{
+    SetLastOsv(QStringLiteral("OSVEDCENI_PERIODY"), ACustomer, AValue, ATransaction);
+}
+
+QVariant TDM1NumberSeries::IncOsv(const QVariant &AOsv)
+{
+    if (AOsv.isNull() || AOsv.toString().trimmed().isEmpty())
+        return QVariant();
+    TOsvNumber next;
+    OsvNext(StrToOsv(AOsv.toString()), next);
+    const QString text = OsvToStr(next);
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+TCustomer TDM1NumberSeries::GetCustomerFromATB(int AATB, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    const QVariantList row = db::Statement::QueryValues(
+        FDatabase, ATransaction, QStringLiteral("select ZO,DIVIZE,EVCISLO from SKOLY where ATBPLASTY = :P_ATB"),
+        {{QStringLiteral("P_ATB"), AATB}});
+    if (row.size() < 3)
+        return TCustomer();
+    return TCustomer::Create(QStringLiteral("S"), row[0].toInt(), row[1].toInt(), row[2].toInt());
+}

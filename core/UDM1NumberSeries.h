@@ -1,0 +1,69 @@
+#pragma once
+// The number series that protocols, exams, certificates and welder cards
+// take their next numbers from.
+//
+// Each read returns the highest number stored; the caller adds one and
+// saves its row. So that two users never get the same number, a read made
+// in the caller's transaction first locks the customer rows the series
+// depends on (the customer's own row, or every row of its table for a
+// shared series): a second user's read waits until the first one's
+// transaction has ended and then sees the number saved there. The caller
+// therefore passes the (read-committed) transaction in which it saves the
+// numbered row; without one the read runs in a short transaction of its own
+// and reserves nothing.
+
+#include "core/base/METypes.h"
+#include "platform/db/Transaction.h"
+
+#include <QVariant>
+
+class TDM1NumberSeries
+{
+public:
+    explicit TDM1NumberSeries(db::Attachment &ADatabase) : FDatabase(ADatabase) {}
+
+    // The highest protocol number over the five EN/ISO protocol tables, of
+    // the customer or (shared series) of every customer of its type; 0 when
+    // there is none.
+    int GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // The same over the railway (TNŽ) protocols.
+    int GetLastTNZProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // The highest basic-exam number of the school, or of every school in
+    // the shared series.
+    QVariant GetLastZakladniCisloZkousky(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // The highest TPG 927 04 exam number of the testing body AATB.
+    QVariant GetLastTPG927CisloZkousky(int AATB, db::Transaction *ATransaction = nullptr);
+
+    // The technologist's last certificate numbers (trained workers,
+    // periodic re-examinations) and their update; a null value stores NULL.
+    QVariant GetLastDelniciOsv(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    QVariant GetLastPeriodyOsv(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    void SetLastDelniciOsv(const TCustomer &ACustomer, const QVariant &AValue, db::Transaction *ATransaction = nullptr);
+    void SetLastPeriodyOsv(const TCustomer &ACustomer, const QVariant &AValue, db::Transaction *ATransaction = nullptr);
+    // The certificate number after AOsv (A999999 is followed by B000000);
+    // null for a blank text; an invalid one raises.
+    static QVariant IncOsv(const QVariant &AOsv);
+
+    // The school customer whose plastics testing body is AATB; an empty
+    // customer when there is none.
+    TCustomer GetCustomerFromATB(int AATB, db::Transaction *ATransaction = nullptr);
+
+private:
+    // Locks the rows the statement selects in the caller's transaction,
+    // waiting for other users' transactions that hold them.
+    void LockRows(db::Transaction *ATransaction, const QString &ASQL, const QVariantMap &AParams);
+    void LockCustomers(db::Transaction *ATransaction, const TCustomer &ACustomer, bool AShared);
+    bool IsSharedSeries(const TCustomer &ACustomer, db::Transaction *ATransaction);
+    int LastProtocol(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction);
+    QVariant LastOsv(const QString &AColumn, const TCustomer &ACustomer, db::Transaction *ATransaction);
+    void SetLastOsv(const QString &AColumn, const TCustomer &ACustomer, const QVariant &AValue,
+                    db::Transaction *ATransaction);
+
+    db::Attachment &FDatabase;
+};
+
+// The table of a customer type: SKOLY for 'S', TECHNOLOGOVE for 'T'; any
+// other type raises.
+QString CustomerTableName(const TCustomer &ACustomer);
+// The customer's key as statement parameters P_ZO, P_DIVIZE, P_EVCISLO.
+QVariantMap CustomerKeyParams(const TCustomer &ACustomer);
