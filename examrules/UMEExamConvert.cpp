@@ -98,13 +98,22 @@ qint64 VarToInt64(const QVariant &V)
     return StrToInt64(V.toString());
 }
 
-double StrToFloat(const QString &S)
+bool TryStrToFloat(const QString &S, double &AValue)
 {
     QString t = TrimCtl(S);
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || t.contains(QLatin1Char(' ')) || !std::isfinite(v))
+        return false;
+    AValue = v;
+    return true;
+}
+
+double StrToFloat(const QString &S)
+{
+    double v = 0;
+    if (!TryStrToFloat(S, v))
         throw EConvertError(QStringLiteral("\"%1\" není platné číslo").arg(S));
     return v;
 }

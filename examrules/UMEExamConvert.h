@@ -42,6 +42,7 @@ bool VarIsOrdinal(const QVariant &V);
 // A decimal number written with "," or "." as the decimal mark, without
 // thousands separators. Anything else raises EConvertError.
 double StrToFloat(const QString &S);
+bool TryStrToFloat(const QString &S, double &AValue);
 
 // A variant as a decimal number: numbers directly, texts through StrToFloat;
 // Null and anything else raise EConvertError.

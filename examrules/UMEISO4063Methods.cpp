@@ -221,15 +221,19 @@ TENNorm TENNorm::FromString(const QString &AValue)
     // The table names normalise to themselves except "ISO 24394", which
     // gains "EN" like any ISO name; comparing the normalised forms on both
     // sides lets that standard be found by its own name as well.
+    static const QStringList normalisedNames = [] {
+        QStringList r;
+        for (const TNormRow &row : cNorms)
+            r << NormaliseName(QString::fromUtf8(row.Name));
+        return r;
+    }();
     const QString name = NormaliseName(AValue);
-    for (const TNormRow &row : cNorms) {
-        const QString tableName = QString::fromUtf8(row.Name);
-        if (NormaliseName(tableName) == name) {
-            TENNorm r;
-            r.FENCode = row.Code;
-            r.FNormStr = tableName;
-            return r;
-        }
+    const qsizetype i = normalisedNames.indexOf(name);
+    if (i >= 0) {
+        TENNorm r;
+        r.FENCode = cNorms[i].Code;
+        r.FNormStr = QString::fromUtf8(cNorms[i].Name);
+        return r;
     }
     throw Exception(QStringLiteral("Neznámé označení normy \"%1\"").arg(name));
 }

@@ -56,12 +56,8 @@ double NumberBehind(const QString &APrefix, const QString &AToken)
 
 bool IsNumberBehind(const QString &APrefix, const QString &AToken)
 {
-    try {
-        NumberBehind(APrefix, AToken);
-        return true;
-    } catch (const Exception &) {
-        return false;
-    }
+    double v = 0;
+    return AToken.startsWith(APrefix, Qt::CaseInsensitive) && TryStrToFloat(AToken.mid(APrefix.size()), v);
 }
 
 // Runs AStep; an error there is raised again as the same kind of error with
