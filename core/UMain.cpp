@@ -31,9 +31,13 @@
 #include <QUrl>
 #include <QWidgetAction>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <utility>
 
 // ------------------------------------------------------------------ helpers
@@ -45,6 +49,7 @@ const QString KeyOldForms = QLatin1String(TWendlorRegistry::KeyRoot) + QStringLi
 constexpr int ProgressPanelWidth = 80;
 constexpr int BackgroundWidth = 330;
 constexpr int MarqueeSpeed = 5;
+constexpr qint64 PasswordWaitMs = 5000;
 
 // The pictures of the status bar's image list.
 QIcon StatusImage(int AIndex)
@@ -980,23 +985,37 @@ QString TMainForm::ReadPasswordFromPipe(int AFd)
         ::close(AFd);
         return {};
     }
+    // One line; a launcher that keeps the pipe open without writing does
+    // not hold up the start for long.
     QByteArray data;
+    QElapsedTimer timer;
+    timer.start();
     char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(AFd, buffer, sizeof buffer);
-        if (n > 0) {
-            data.append(buffer, n);
-            if (data.size() > 4096)
-                break; // no password is that long
-        } else if (n == 0 || errno != EINTR) {
+    while (!data.contains('\n') && data.size() <= 4096) {
+        const qint64 left = PasswordWaitMs - timer.elapsed();
+        if (left <= 0)
             break;
-        }
+        pollfd poller{AFd, POLLIN, 0};
+        const int ready = ::poll(&poller, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t n = ::read(AFd, buffer, sizeof buffer);
+        if (n > 0)
+            data.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     ::close(AFd);
-    while (data.endsWith('\n') || data.endsWith('\r'))
-        data.chop(1);
-    QString password = QString::fromUtf8(data);
+    std::fill(std::begin(buffer), std::end(buffer), '\0');
+    const qsizetype end = data.indexOf('\n');
+    QByteArray line = end >= 0 ? data.left(end) : data;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QString password = QString::fromUtf8(line);
     data.fill('\0');
+    line.fill('\0');
     return password;
 }
 
@@ -1030,10 +1049,13 @@ void TMainForm::RestorePlacement()
     try {
         auto settings = MEOpenHive(TMEHive::User);
         // Placement kept by an older release: taken over once.
-        if (settings->contains(KeyOldForms + QStringLiteral("/TMainForm/Geometry"))) {
+        settings->beginGroup(KeyOldForms);
+        const bool oldPlacement = !settings->allKeys().isEmpty();
+        settings->endGroup();
+        if (oldPlacement) {
             restoreGeometry(settings->value(KeyOldForms + QStringLiteral("/TMainForm/Geometry")).toByteArray());
+            settings->remove(KeyOldForms);
         }
-        settings->remove(KeyOldForms);
         const QByteArray geometry = settings->value(KeyPropStore + QStringLiteral("/Geometry")).toByteArray();
         if (!geometry.isEmpty())
             restoreGeometry(geometry);

@@ -164,8 +164,8 @@ public:
     void HandleException(const std::exception &AError);
     std::function<void(const std::exception &)> OnException;
 
-    // Reads the password the launcher wrote into the pipe AFd and closes
-    // it; only a pipe or socket is read.
+    // Reads the password line the launcher wrote into the pipe AFd (waiting
+    // a few seconds at most) and closes it; only a pipe or socket is read.
     static QString ReadPasswordFromPipe(int AFd);
 
 protected:

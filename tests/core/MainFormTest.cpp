@@ -482,3 +482,37 @@ TEST_F(MainFormTest, FailedFirstLoginIsShownAndLeavesTheDatabaseInactive)
     EXPECT_FALSE(form->Action(QStringLiteral("ActionPeriody"))->isEnabled());
     EXPECT_TRUE(form->Action(QStringLiteral("ActionRestoreDB"))->isEnabled());
 }
+
+TEST_F(MainFormTest, PasswordLineIsTakenWithoutWaitingForThePipeToClose)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const QByteArray written = "heslo\r\nzbytek";
+    ASSERT_EQ(::write(fds[1], written.constData(), size_t(written.size())), ssize_t(written.size()));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(TMainForm::ReadPasswordFromPipe(fds[0]), QStringLiteral("heslo"));
+    EXPECT_LT(timer.elapsed(), 1000);
+    ::close(fds[1]);
+}
+
+TEST_F(MainFormTest, WindowListShowsEveryChildAndMarksTheActiveOne)
+{
+    auto form = MakeForm();
+    form->show();
+    AddChild(*form, QStringLiteral("Adresář firem"));
+    AddChild(*form, QStringLiteral("PSČ"));
+    QMdiSubWindow *first = form->MDIArea()->subWindowList().at(0);
+    form->MDIArea()->setActiveSubWindow(first);
+
+    QMenu *windows = form->Menu(QStringLiteral("Okno"));
+    emit windows->aboutToShow();
+    const QList<QAction *> entries = windows->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Adresář firem"));
+    EXPECT_TRUE(entries[0]->isChecked());
+    EXPECT_FALSE(entries[1]->isChecked());
+
+    entries[1]->trigger();
+    EXPECT_EQ(form->MDIArea()->activeSubWindow(), form->MDIArea()->subWindowList().at(1));
+}
