@@ -276,12 +276,15 @@ QString Format(const QString &format, const ScriptArray &args, const ScriptForma
         bool left = false;
         int width = -1;
         int precision = -1;
-        const int save = i;
-        if (readNumber(number) && i < n && format[i] == QLatin1Char(':')) {
-            next = number;
-            ++i;
-        } else {
-            i = save;
+        {
+            // An argument index "n:" (digits only).
+            int j = i, index = 0;
+            while (j < n && format[j].isDigit())
+                index = index * 10 + format[j++].digitValue();
+            if (j > i && j < n && format[j] == QLatin1Char(':')) {
+                next = index;
+                i = j + 1;
+            }
         }
         if (i < n && format[i] == QLatin1Char('-')) {
             left = true;
