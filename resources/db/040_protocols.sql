@@ -8,6 +8,9 @@
  * end of this file where the protocol carries TYPODBER.
  */
 
+/* Errors the database raises itself (the text is given where raised). */
+CREATE EXCEPTION EX_VEZEDORU 'Chyba databáze';
+
 /* Yes/no as 1/0 for casts in list queries ("type of "BOOLEAN""; the name
    is a reserved word and must be quoted). */
 CREATE DOMAIN "BOOLEAN" AS SMALLINT CHECK (VALUE IS NULL OR VALUE IN (0, 1));
@@ -170,6 +173,32 @@ CREATE TABLE APERIODY (
 );
 
 CREATE INDEX IDX_APERIODY_OSVEDCENI ON APERIODY (OSVEDCENI);
+
+/* Exams by other regulations held in protocols. The WPS list counts the
+   rows that use a document (column WPS) before it deletes one; no window
+   writes them yet. */
+CREATE GENERATOR GEN_APROTOKOLY710_ID;
+
+CREATE TABLE APROTOKOLY710 (
+  ID            BIGINT NOT NULL,
+  TYPODBER      CHAR(1),
+  ZO            SMALLINT,
+  DIVIZE        SMALLINT,
+  EVCISLO       INTEGER,
+  PROTOKOL      INTEGER,
+  IDSVARECE     BIGINT NOT NULL,
+  ZKOUSKA       VARCHAR(120),
+  WPS           VARCHAR(30),
+  DATUMZKOUSKY  DATE,
+  VYSVEDCENI    VARCHAR(20),
+  ZAMESTNAVATEL VARCHAR(100),
+  POZNAMKA      BLOB SUB_TYPE TEXT,
+  ZAPSAL        VARCHAR(63) DEFAULT CURRENT_USER,
+  ZAPSALDNE     TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT PK_APROTOKOLY710 PRIMARY KEY (ID),
+  CONSTRAINT FK_APROTOKOLY710_OSOBNI FOREIGN KEY (IDSVARECE) REFERENCES OSOBNI (IDSVARECE)
+    ON UPDATE CASCADE ON DELETE CASCADE
+);
 
 /* Re-examination terms of the ČSN 05 0705 family belong to a technologist. */
 ALTER TABLE TERMINYPERIODY ADD CONSTRAINT FK_TERMINYPERIODY_TECHN
@@ -685,6 +714,37 @@ CREATE TABLE ATPG927 (
 );
 
 SET TERM ^ ;
+
+/*
+ * A closed basic-course protocol is not changed or deleted. Allowed on a
+ * closed one: unlocking it (UZAVRENO back to 0) and a change of its key
+ * alone, so that a renamed school's key reaches its protocols with this
+ * trigger active.
+ */
+CREATE TRIGGER TR_APROTOKOLYZAKLADNI_BIUD FOR APROTOKOLYZAKLADNI
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (INSERTING) THEN
+    NEW.UZAVRENO = COALESCE(NEW.UZAVRENO, 0);
+  ELSE IF (OLD.UZAVRENO <> 0) THEN
+  BEGIN
+    IF (DELETING) THEN
+      EXCEPTION EX_VEZEDORU 'Nelze odstranit již uzavřený protokol';
+    IF (NEW.UZAVRENO <> 0 AND (
+          NEW.ZKOUSKA IS DISTINCT FROM OLD.ZKOUSKA OR NEW.NAZEV IS DISTINCT FROM OLD.NAZEV
+          OR NEW.HODINTEORIE IS DISTINCT FROM OLD.HODINTEORIE
+          OR NEW.HODINPRAXE IS DISTINCT FROM OLD.HODINPRAXE
+          OR NEW.ZACATEK IS DISTINCT FROM OLD.ZACATEK OR NEW.KONEC IS DISTINCT FROM OLD.KONEC
+          OR NEW.DATUMZKOUSKY IS DISTINCT FROM OLD.DATUMZKOUSKY
+          OR NEW.PREDSEDA IS DISTINCT FROM OLD.PREDSEDA
+          OR NEW.KOMISE1 IS DISTINCT FROM OLD.KOMISE1 OR NEW.KOMISE2 IS DISTINCT FROM OLD.KOMISE2
+          OR NEW.KOMISE3 IS DISTINCT FROM OLD.KOMISE3 OR NEW.KOMISE4 IS DISTINCT FROM OLD.KOMISE4
+          OR NEW.MISTOZKOUSKY IS DISTINCT FROM OLD.MISTOZKOUSKY
+          OR NEW.POZNAMKA IS DISTINCT FROM OLD.POZNAMKA)) THEN
+      EXCEPTION EX_VEZEDORU 'Protokol ' || OLD.PROTOKOL || ' je uzavřen, nelze ho upravit';
+  END
+END^
 
 /* Moves the protocols, courses and terms that carry TYPODBER from a
    customer's old key to its new key. */

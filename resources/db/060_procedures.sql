@@ -3,8 +3,6 @@
  * body, the designation decoders and the protocol windows.
  */
 
-CREATE EXCEPTION EX_VEZEDORU 'Chyba databáze';
-
 SET TERM ^ ;
 
 /* The N-th item (from 1) of a text split at a one-character separator;

@@ -63,6 +63,7 @@ protected:
         Exec(QStringLiteral("INSERT INTO POZVANKYEN (IDTERMINU, IDSVARECE, ZKOUSKA) SELECT MAX(ID), :I, 'x' FROM TERMINYEN"), id);
         Exec(QStringLiteral("INSERT INTO TERMINYTNZ (TYPODBER, ZO, DIVIZE, EVCISLO, DATUMZKOUSKY) VALUES ('S', 1, 1, 5, CURRENT_DATE)"));
         Exec(QStringLiteral("INSERT INTO POZVANKYTNZ (IDTERMINU, IDSVARECE, ZKOUSKA) SELECT MAX(ID), :I, 'x' FROM TERMINYTNZ"), id);
+        Exec(QStringLiteral("INSERT INTO APROTOKOLY710 (IDSVARECE, ZKOUSKA, WPS) VALUES (:I, 'x', 'W1')"), id);
     }
 
     static QStringList WelderTables()
@@ -72,7 +73,7 @@ protected:
                 QStringLiteral("OPRAVNENIZKOUSKY"), QStringLiteral("POZVANKYPERIODY"), QStringLiteral("POZVANKYEN"),
                 QStringLiteral("POZVANKYTNZ"), QStringLiteral("AZAKLADNI"), QStringLiteral("APERIODY"),
                 QStringLiteral("ADELNICI"), QStringLiteral("APROTOKOLYEN287"), QStringLiteral("APROTOKOLYTNZ"),
-                QStringLiteral("ATPG927")};
+                QStringLiteral("ATPG927"), QStringLiteral("APROTOKOLY710")};
     }
 };
 
@@ -173,6 +174,23 @@ TEST_F(CascadeTest, ChangedCustomerKeyReachesItsProtocolsOnly)
 
     Exec(QStringLiteral("UPDATE SKOLY SET ATBPLASTY = 9 WHERE ATBPLASTY = 3"));
     EXPECT_EQ(Count(QStringLiteral("ATPG927"), QStringLiteral("ATB = 9")), 1);
+}
+
+TEST_F(CascadeTest, ClosedBasicProtocolIsKeptButFollowsItsSchool)
+{
+    const qint64 welder = AddWelder(QStringLiteral("NOVÁK"), QDate(1980, 1, 2), QStringLiteral("1234"));
+    AddCustomersWithExamsOf(welder);
+    Exec(QStringLiteral("EXECUTE PROCEDURE PROC_UZAVRIPROTOKOLZAKLADNI(1, 1, 5, 1)"));
+
+    EXPECT_THROW(Exec(QStringLiteral("UPDATE APROTOKOLYZAKLADNI SET PREDSEDA = 'Ing. Nový'")), db::EFbError);
+
+    Exec(QStringLiteral("UPDATE SKOLY SET EVCISLO = 8 WHERE EVCISLO = 5"));
+    EXPECT_EQ(Count(QStringLiteral("APROTOKOLYZAKLADNI"), QStringLiteral("EVCISLO = 8 AND UZAVRENO = 1")), 1);
+    EXPECT_EQ(Count(QStringLiteral("AZAKLADNI"), QStringLiteral("EVCISLO = 8")), 1);
+
+    Exec(QStringLiteral("UPDATE APROTOKOLYZAKLADNI SET UZAVRENO = 0, ZAPSAL = 'NOVAK'"));
+    Exec(QStringLiteral("UPDATE APROTOKOLYZAKLADNI SET PREDSEDA = 'Ing. Nový'"));
+    EXPECT_EQ(Count(QStringLiteral("APROTOKOLYZAKLADNI"), QStringLiteral("PREDSEDA = 'Ing. Nový'")), 1);
 }
 
 TEST_F(CascadeTest, RenumberedProtocolKeepsItsExams)

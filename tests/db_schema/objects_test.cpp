@@ -67,6 +67,8 @@ protected:
             return QStringLiteral("SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :N");
         if (kind == QLatin1String("DOMAIN"))
             return QStringLiteral("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME = :N");
+        if (kind == QLatin1String("TRIGGER"))
+            return QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N AND RDB$TRIGGER_INACTIVE = 0");
         if (kind == QLatin1String("ROLE"))
             return QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME = :N");
         return {};
