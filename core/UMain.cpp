@@ -736,6 +736,16 @@ void TMainForm::HandleException(const std::exception &AError)
              MEMsgFlags::mbOK | MEMsgFlags::mbIconError);
 }
 
+int TMainForm::HelpMessageBox(const QString &szText, const QString &szCaption, int iHelpContext, int uType)
+{
+    TMEQuestion box;
+    box.Text = szText;
+    box.Caption = szCaption;
+    box.Flags = uType | MEMsgFlags::mbHelp;
+    box.HelpContext = iHelpContext;
+    return MEQuestions().Ask(box);
+}
+
 void TMainForm::ShowText(const QString &AText, int AFlags)
 {
     TMEQuestion box;

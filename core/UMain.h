@@ -132,6 +132,10 @@ public:
     bool CmdParamExists(const QString &AName) const;
     const QStringList &CmdParams() const { return FCMDParams; }
 
+    // A message box with a Help button that opens iHelpContext; answers the
+    // button pressed (MEMsgResult).
+    int HelpMessageBox(const QString &szText, const QString &szCaption, int iHelpContext, int uType);
+
     // The folder of the program's pictures (with a trailing separator).
     QString ImagePath() const;
     QString HelpFile() const { return FHelpFile; }

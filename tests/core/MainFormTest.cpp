@@ -516,3 +516,15 @@ TEST_F(MainFormTest, WindowListShowsEveryChildAndMarksTheActiveOne)
     entries[1]->trigger();
     EXPECT_EQ(form->MDIArea()->activeSubWindow(), form->MDIArea()->subWindowList().at(1));
 }
+
+TEST_F(MainFormTest, HelpMessageBoxOffersHelpAtItsContext)
+{
+    auto form = MakeForm();
+    FQuestions.Answer = MEMsgResult::idYes;
+    EXPECT_EQ(form->HelpMessageBox(QStringLiteral("Záloha je stará"), QStringLiteral("Taru"), 1570,
+                                   MEMsgFlags::mbYesNo | MEMsgFlags::mbIconWarning),
+              MEMsgResult::idYes);
+    ASSERT_EQ(FQuestions.Asked.size(), 1);
+    EXPECT_EQ(FQuestions.Asked[0].HelpContext, 1570);
+    EXPECT_EQ(FQuestions.Asked[0].Flags, MEMsgFlags::mbYesNo | MEMsgFlags::mbIconWarning | MEMsgFlags::mbHelp);
+}
