@@ -141,6 +141,10 @@ public:
         return FNumberSeries.GetLastTNZProtocol(ACustomer, ATransaction);
     }
     static QVariant IncOsv(const QVariant &AOsv) { return TDM1NumberSeries::IncOsv(AOsv); }
+    TPrukazRec BookNewCard(qint64 AWelderID, const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr)
+    {
+        return FNumberSeries.BookNewCard(AWelderID, ACustomer, ATransaction);
+    }
 
     // Deletes the welder with all his exams after asking; false when the
     // user said No. Without an ID the user picks the welder first.

@@ -47,20 +47,23 @@ QVariantMap CustomerKeyParams(const TCustomer &ACustomer)
             {QStringLiteral("P_EVCISLO"), ACustomer.EvCislo}};
 }
 
-void TDM1NumberSeries::LockRows(db::Transaction *ATransaction, const QString &ASQL, const QVariantMap &AParams)
+QVariantList TDM1NumberSeries::LockRows(db::Transaction *ATransaction, const QString &ASQL, const QVariantMap &AParams)
 {
     // A lock taken in a transaction of our own would end with it at once.
     if (!ATransaction)
-        return;
+        return {};
     for (int attempt = 1;; ++attempt) {
         try {
             db::Statement lock(FDatabase, ATransaction, ASQL);
             lock.SetParams(AParams);
             lock.Execute();
+            QVariantList first;
+            if (lock.Fetch())
+                first = lock.Row();
             while (lock.Fetch()) {
             }
             lock.Close();
-            return;
+            return first;
         } catch (const db::EFbError &e) {
             // The rows were changed by a transaction that has ended now: a
             // read-committed transaction gets them on the next try.
@@ -210,6 +213,57 @@ QVariant TDM1NumberSeries::IncOsv(const QVariant &AOsv)
     OsvNext(StrToOsv(AOsv.toString()), next);
     const QString text = OsvToStr(next);
     return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+TPrukazRec TDM1NumberSeries::BookNewCard(qint64 AWelderID, const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    TPrukazRec card;
+    if (ACustomer.CustType != QLatin1Char('S'))
+        return card;
+    db::Transaction own(FDatabase);
+    db::Transaction *transaction = ATransaction ? Started(ATransaction) : &own;
+    db::TransactionGuard guard(*transaction);
+
+    const QVariantMap welder{{QStringLiteral("P_IDSVARECE"), AWelderID}};
+    const QVariantList issued = db::Statement::QueryValues(
+        FDatabase, transaction, QStringLiteral("select PRUKAZ1, PRUKAZ2, PRUKAZ3 from PRUKAZY_VYDAT where IDSVARECE = :P_IDSVARECE"),
+        welder);
+    if (!issued.isEmpty()) {
+        card.SetPrukaz1(issued[0].toInt());
+        card.SetPrukaz2(issued[1].toString());
+        card.SetPrukaz3(issued[2].toString());
+        guard.Commit();
+        return card;
+    }
+
+    // The school's row is the lock of its series: a second booking waits
+    // until the first one's transaction has ended, then reads its number.
+    const QVariantMap school = CustomerKeyParams(ACustomer);
+    const QVariantList last = LockRows(
+        transaction, QStringLiteral("select PRUKAZ2, PRUKAZ3, ZO from SKOLY %1 with lock").arg(KCustomerKeyCondition), school);
+    if (last.isEmpty())
+        throw Exception(QStringLiteral("Škola \"%1\" nebyla nalezena, číslo svářečského průkazu nelze přidělit")
+                            .arg(ACustomer.ToString()));
+    card.SetPrukaz1(ACustomer.ZO);
+    card.SetPrukaz2Ex(ACustomer.EvCislo, last[0].toInt());
+    card.SetPrukaz3(last[1].toString());
+    ++card;
+
+    QVariantMap update = school;
+    update.insert(QStringLiteral("P_PRUKAZ2"), QString::number(card.GetPrukaz2Number()));
+    update.insert(QStringLiteral("P_PRUKAZ3"), card.Prukaz3().isEmpty() ? QVariant() : QVariant(card.Prukaz3()));
+    db::Statement::ExecuteSql(FDatabase, transaction,
+                              QStringLiteral("update SKOLY set PRUKAZ2 = :P_PRUKAZ2, PRUKAZ3 = :P_PRUKAZ3 ") + KCustomerKeyCondition,
+                              update);
+    db::Statement::ExecuteSql(FDatabase, transaction,
+                              QStringLiteral("insert into PRUKAZY_VYDAT(IDSVARECE,PRUKAZ1,PRUKAZ2,PRUKAZ3) "
+                                             "values(:P_IDSVARECE,:P_PRUKAZ1,:P_PRUKAZ2,:P_PRUKAZ3)"),
+                              {{QStringLiteral("P_IDSVARECE"), AWelderID},
+                               {QStringLiteral("P_PRUKAZ1"), card.Prukaz1()},
+                               {QStringLiteral("P_PRUKAZ2"), card.Prukaz2()},
+                               {QStringLiteral("P_PRUKAZ3"), update.value(QStringLiteral("P_PRUKAZ3"))}});
+    guard.Commit();
+    return card;
 }
 
 TCustomer TDM1NumberSeries::GetCustomerFromATB(int AATB, db::Transaction *ATransaction)

@@ -13,6 +13,7 @@
 // and reserves nothing.
 
 #include "core/base/METypes.h"
+#include "examrules/UMEWelderPersonData.h"
 #include "platform/db/Transaction.h"
 
 #include <QVariant>
@@ -44,14 +45,20 @@ public:
     // null for a blank text; an invalid one raises.
     static QVariant IncOsv(const QVariant &AOsv);
 
+    // The card number of a welder examined at a school: the card he has,
+    // or the school's next one, booked for him. Other customers get an
+    // empty card; a school that does not exist raises.
+    TPrukazRec BookNewCard(qint64 AWelderID, const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+
     // The school customer whose plastics testing body is AATB; an empty
     // customer when there is none.
     TCustomer GetCustomerFromATB(int AATB, db::Transaction *ATransaction = nullptr);
 
 private:
     // Locks the rows the statement selects in the caller's transaction,
-    // waiting for other users' transactions that hold them.
-    void LockRows(db::Transaction *ATransaction, const QString &ASQL, const QVariantMap &AParams);
+    // waiting for other users' transactions that hold them; answers the
+    // first row (empty without a transaction or a row).
+    QVariantList LockRows(db::Transaction *ATransaction, const QString &ASQL, const QVariantMap &AParams);
     void LockCustomers(db::Transaction *ATransaction, const TCustomer &ACustomer, bool AShared);
     bool IsSharedSeries(const TCustomer &ACustomer, db::Transaction *ATransaction);
     int LastProtocol(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction);
