@@ -1,22 +1,23 @@
 /*
- * Privileges (server version; the embedded engine of the local version
- * checks none of them).
+ * Privileges. Both the server and the embedded engine of the local version
+ * check them against the login name.
  *
  * The database belongs to the login ROVARODUD: the installer runs these
  * scripts as that login, so it owns every object. When the scripts run as
  * another login (SYSDBA), ROVARODUD gets every privilege with the grant
  * option and the role RDB$ADMIN instead.
  *
- * Ordinary users: every login the server knows may work with the program,
- * so the grants go to PUBLIC (the program uses no application role; the
+ * Ordinary users: every login may work with the program, so the grants go
+ * to PUBLIC (the program uses no application role; the
  * user-accounts window manages the logins and RDB$ADMIN only):
  * - all data tables and views: SELECT, INSERT, UPDATE, DELETE, REFERENCES;
- * - POPISDB, KLIENT_SOUBORY, USERS, UDALOSTI: SELECT only. The version and
- *   the client files are written by the installer (owner), the local users
- *   by an administrator, the event log only through PROC_NOVAUDALOST;
+ *   USERS too: it serves only the local version, where the user-accounts
+ *   window of any user keeps it (a server checks its own logins);
+ * - POPISDB, KLIENT_SOUBORY, UDALOSTI: SELECT only. The version and the
+ *   client files are written by the installer (owner), the event log only
+ *   through PROC_NOVAUDALOST; RDB$ADMIN gets every privilege on them;
  * - every procedure and function: EXECUTE; every generator and exception:
  *   USAGE.
- * RDB$ADMIN gets every privilege on the four restricted tables.
  */
 
 SET TERM ^ ;
@@ -47,7 +48,7 @@ BEGIN
     V_OBJEKT = IIF(V_DRUH = 'TABLE', '', V_DRUH || ' ') || '"' || V_JMENO || '"';
     V_PRAVO = DECODE(V_DRUH, 'TABLE', 'ALL', 'PROCEDURE', 'EXECUTE', 'FUNCTION', 'EXECUTE',
                      'USAGE');
-    IF (V_DRUH = 'TABLE' AND V_JMENO IN ('POPISDB', 'KLIENT_SOUBORY', 'USERS', 'UDALOSTI')) THEN
+    IF (V_DRUH = 'TABLE' AND V_JMENO IN ('POPISDB', 'KLIENT_SOUBORY', 'UDALOSTI')) THEN
     BEGIN
       EXECUTE STATEMENT 'GRANT SELECT ON ' || V_OBJEKT || ' TO PUBLIC';
       EXECUTE STATEMENT 'GRANT ALL ON ' || V_OBJEKT || ' TO ROLE RDB$ADMIN';
