@@ -5,6 +5,26 @@
 
 #include <QCoreApplication>
 
+// Counts the running calls of a script, so that its program cannot be
+// replaced under them.
+class ScriptRunGuard
+{
+public:
+    explicit ScriptRunGuard(Script &script) : m_script(script) { ++m_script.m_running; }
+    ~ScriptRunGuard() { --m_script.m_running; }
+    ScriptRunGuard(const ScriptRunGuard &) = delete;
+    ScriptRunGuard &operator=(const ScriptRunGuard &) = delete;
+
+private:
+    Script &m_script;
+};
+
+void Script::CheckNotRunning() const
+{
+    if (m_running > 0)
+        throw EScriptError(QStringLiteral("Skript nelze měnit, dokud běží"));
+}
+
 Script::Script(const ScriptRegistry *parent) : ScriptRegistry(parent)
 {
     ScriptModules::ApplyTo(*this);
@@ -14,6 +34,7 @@ Script::~Script() = default;
 
 void Script::Clear()
 {
+    CheckNotRunning();
     m_program.reset();
     m_text.clear();
     ClearRegistrations();
@@ -22,12 +43,14 @@ void Script::Clear()
 
 void Script::SetText(const QString &text)
 {
+    CheckNotRunning();
     m_text = text;
     m_program.reset();
 }
 
 void Script::Compile()
 {
+    CheckNotRunning();
     m_program.reset();
     m_program = ScriptCompiler::CompileProgram(m_text, *this);
 }
@@ -36,12 +59,15 @@ void Script::Run()
 {
     if (!m_program)
         Compile();
-    m_terminated.store(false, std::memory_order_relaxed);
+    ScriptRunGuard running(*this);
+    if (m_running == 1)
+        m_terminated.store(false, std::memory_order_relaxed);
     m_program->Execute(*this, *m_program->main);
 }
 
 ScriptValue Script::Evaluate(const QString &expression)
 {
+    ScriptRunGuard running(*this);
     ScriptProgram empty;
     ScriptProgram &program = m_program ? *m_program : empty;
     const ExprPtr expr = ScriptCompiler::CompileExpression(expression, *this, program);
@@ -55,6 +81,7 @@ ScriptValue Script::CallFunction(const QString &name, const QList<ScriptValue> &
     auto it = m_program->routines.find(name.toLower());
     if (it == m_program->routines.end())
         throw EScriptRuntimeError(QStringLiteral("Skript nemá funkci %1").arg(name));
+    ScriptRunGuard running(*this);
     return m_program->Call(*this, *it->second, args);
 }
 

@@ -7,7 +7,9 @@
 //
 // A script reaches only what is registered: the language itself has no
 // file, process or network access. A running script can be stopped from
-// another thread with Terminate() or by a step limit.
+// another thread with Terminate() or by a step limit. While it runs, its
+// text and registrations stay as they are (SetText, Compile and Clear
+// refuse).
 
 #include "platform/script/ScriptRegistry.h"
 
@@ -70,4 +72,8 @@ private:
     std::atomic<bool> m_terminated{false};
     qint64 m_maxSteps = 0;
     MessageHandler m_showMessage;
+    int m_running = 0; // nesting of Run, Evaluate and CallFunction
+
+    friend class ScriptRunGuard;
+    void CheckNotRunning() const;
 };

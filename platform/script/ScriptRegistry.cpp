@@ -150,13 +150,15 @@ void ScriptRegistry::AddConst(const QString &name, const QString &typeName, cons
     e.description = description;
 }
 
-void ScriptRegistry::AddVariable(const QString &name, const QString &typeName, const ScriptValue &value)
+void ScriptRegistry::AddVariable(const QString &name, const QString &typeName, const ScriptValue &value,
+                                 const QString &description)
 {
     const ScriptTypeRef type = LenientType(*this, typeName);
     auto cell = std::make_shared<ScriptValue>(CoerceTo(value, type));
     Entry &e = Put(name, Entry::Variable);
     e.type = type;
     e.cell = std::move(cell);
+    e.description = description;
 }
 
 void ScriptRegistry::AddType(const QString &name, const QString &baseTypeName)

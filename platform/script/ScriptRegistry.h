@@ -178,7 +178,8 @@ public:
                   const QString &description = QString());
     // A variable shared by the host and the script; the host reads the
     // script's changes with Variable().
-    void AddVariable(const QString &name, const QString &typeName, const ScriptValue &value);
+    void AddVariable(const QString &name, const QString &typeName, const ScriptValue &value,
+                     const QString &description = QString());
     // A type name standing for another type ("TFBDBPrivileges" = "Integer").
     void AddType(const QString &name, const QString &baseTypeName);
     // An enumeration: its names become integer constants 0, 1, 2 ...

@@ -280,3 +280,25 @@ TEST(ScriptHost, QVariantConversions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptHost, ProgramCannotBeReplacedWhileItRuns)
+{
+    Script script;
+    bool refused = false;
+    script.AddFunction(QStringLiteral("procedure Meddle"), [&refused](ScriptCall &c) {
+        try {
+            c.Owner().SetText(QStringLiteral("begin end."));
+        } catch (const EScriptError &) {
+            refused = true;
+        }
+        return ScriptValue();
+    });
+    script.SetText(QStringLiteral("var R: Integer; begin Meddle; R := 1; end."));
+    script.Run();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(SameValue(I(1), script.Variable(QStringLiteral("R"))));
+}
+
+} // namespace
