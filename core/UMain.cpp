@@ -246,6 +246,9 @@ TMainForm::~TMainForm()
 {
     FDestroying = true;
     FTimer1.stop();
+    // The client area outlives this part of the window while it is torn
+    // down: its signals must not reach it any more.
+    disconnect(FMDIArea, nullptr, this, nullptr);
 }
 
 struct TMainForm::TMActionDef
