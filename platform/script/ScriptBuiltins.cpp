@@ -41,6 +41,14 @@ ScriptValue Date(double d)
     return ScriptValue::FromDateTime(d);
 }
 
+// A rounded float as a 64-bit integer.
+qint64 WholeNumber(double x)
+{
+    if (!std::isfinite(x) || std::fabs(x) > 9.2e18)
+        throw EScriptRuntimeError(QStringLiteral("Číslo je mimo rozsah"));
+    return qint64(x);
+}
+
 void RegisterTypes(BuiltinTypes &r)
 {
     const QStringList integers = {QStringLiteral("Integer"), QStringLiteral("Int64"), QStringLiteral("Word"),
@@ -215,18 +223,10 @@ void RegisterOthers(ScriptRegistry &r)
         c.Owner().ShowMessage(c.Arg(0).ToDisplayString());
         return ScriptValue();
     }, CatOther);
-    r.AddFunction(QStringLiteral("function Round(X: Extended): Int64"), [](ScriptCall &c) {
-        const double x = c.Double(0);
-        if (!std::isfinite(x) || std::fabs(x) > 9.2e18)
-            throw EScriptRuntimeError(QStringLiteral("Číslo je mimo rozsah"));
-        return Int(qint64(std::nearbyint(x)));
-    }, CatMath);
-    r.AddFunction(QStringLiteral("function Trunc(X: Extended): Int64"), [](ScriptCall &c) {
-        const double x = c.Double(0);
-        if (!std::isfinite(x) || std::fabs(x) > 9.2e18)
-            throw EScriptRuntimeError(QStringLiteral("Číslo je mimo rozsah"));
-        return Int(qint64(std::trunc(x)));
-    }, CatMath);
+    r.AddFunction(QStringLiteral("function Round(X: Extended): Int64"),
+                  [](ScriptCall &c) { return Int(WholeNumber(std::nearbyint(c.Double(0)))); }, CatMath);
+    r.AddFunction(QStringLiteral("function Trunc(X: Extended): Int64"),
+                  [](ScriptCall &c) { return Int(WholeNumber(std::trunc(c.Double(0)))); }, CatMath);
     r.AddFunction(QStringLiteral("function Abs(X: Variant): Variant"), [](ScriptCall &c) {
         const ScriptValue &v = c.Arg(0);
         if (v.IsNull())

@@ -142,8 +142,8 @@ private:
     ExprPtr ParseArrayLiteral();
     ScriptValue EvalConstant(const Expr &e, const Token &at) const;
     std::unique_ptr<VarExpr> ResultVar(const Token &at) const;
-    void CheckHostArgs(const ScriptFunction &fn, const ExprList &args, const Token &at) const;
-    void CheckScriptArgs(const ScriptCallExpr &call) const;
+    // Argument count and var arguments against a routine head.
+    static void CheckArgs(const ScriptSignature &sig, const ExprList &args, int line, int column);
 
     ScriptLexer m_lexer;
     Token m_tok;
@@ -496,7 +496,7 @@ void Parser::ParseProgram()
         if (it == m_program->routines.end())
             ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(call->Name()), call->line, call->column);
         call->Bind(it->second.get());
-        CheckScriptArgs(*call);
+        CheckArgs(call->Routine()->signature, call->Args(), call->line, call->column);
     }
 }
 
@@ -976,23 +976,10 @@ ExprList Parser::ParseOptionalArgs()
     return {};
 }
 
-void Parser::CheckHostArgs(const ScriptFunction &fn, const ExprList &args, const Token &at) const
+void Parser::CheckArgs(const ScriptSignature &sig, const ExprList &args, int line, int column)
 {
-    const int n = int(fn.signature.params.size());
-    if (int(args.size()) > n || int(args.size()) < fn.signature.RequiredCount())
-        ErrorAt(QStringLiteral("Nesprávný počet parametrů pro %1").arg(fn.signature.name), at.line, at.column);
-    for (size_t i = 0; i < args.size(); ++i)
-        if (fn.signature.params[int(i)].byRef && !args[i]->CanStore())
-            ErrorAt(QStringLiteral("Parametr %1 musí být proměnná").arg(fn.signature.params[int(i)].name),
-                    args[i]->line, args[i]->column);
-}
-
-void Parser::CheckScriptArgs(const ScriptCallExpr &call) const
-{
-    const ScriptSignature &sig = call.Routine()->signature;
-    const ExprList &args = call.Args();
     if (int(args.size()) > sig.params.size() || int(args.size()) < sig.RequiredCount())
-        ErrorAt(QStringLiteral("Nesprávný počet parametrů pro %1").arg(sig.name), call.line, call.column);
+        ErrorAt(QStringLiteral("Nesprávný počet parametrů pro %1").arg(sig.name), line, column);
     for (size_t i = 0; i < args.size(); ++i)
         if (sig.params[int(i)].byRef && !args[i]->CanStore())
             ErrorAt(QStringLiteral("Parametr %1 musí být proměnná").arg(sig.params[int(i)].name), args[i]->line,
@@ -1028,7 +1015,7 @@ ExprPtr Parser::ResolveName(const Token &t)
             auto *call = At(new ScriptCallExpr(t.text, ParseOptionalArgs()), t);
             ExprPtr owned(call);
             call->Bind(it->second.get());
-            CheckScriptArgs(*call);
+            CheckArgs(call->Routine()->signature, call->Args(), call->line, call->column);
             return owned;
         }
     }
@@ -1045,7 +1032,7 @@ ExprPtr Parser::ResolveName(const Token &t)
         case ScriptRegistry::Entry::Function: {
             notConst();
             ExprList args = ParseOptionalArgs();
-            CheckHostArgs(*e->function, args, t);
+            CheckArgs(e->function->signature, args, t.line, t.column);
             return ExprPtr(At(new HostCallExpr(e->function, std::move(args)), t));
         }
         case ScriptRegistry::Entry::Class: {
@@ -1057,7 +1044,7 @@ ExprPtr Parser::ResolveName(const Token &t)
             if (!ctor || ctor->signature.kind != ScriptSignature::Constructor)
                 ErrorAt(QStringLiteral("Třída %1 nemá konstruktor %2").arg(e->cls->Name(), member), m.line, m.column);
             ExprList args = ParseOptionalArgs();
-            CheckHostArgs(*ctor, args, m);
+            CheckArgs(ctor->signature, args, m.line, m.column);
             return ExprPtr(At(new ConstructorExpr(e->cls, ctor, std::move(args)), t));
         }
         case ScriptRegistry::Entry::Type:

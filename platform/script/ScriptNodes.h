@@ -3,6 +3,8 @@
 
 #include "platform/script/ScriptProgram.h"
 
+#include <typeinfo>
+
 // ---------------------------------------------------------------- values
 
 class ConstExpr final : public Expr
@@ -37,7 +39,12 @@ public:
     void Store(ExecContext &ctx, ScriptValue value) const override { StoreTyped(*Ref(ctx), std::move(value), m_type); }
     const ScriptTypeRef &Type() const { return m_type; }
     // Whether two nodes name the same variable.
-    virtual bool SameAs(const VarExpr &other) const = 0;
+    bool SameAs(const VarExpr &other) const { return typeid(*this) == typeid(other) && Key() == other.Key(); }
+
+protected:
+    // The slot number or cell address that, with the node's class, names
+    // the variable.
+    virtual quintptr Key() const = 0;
 
 private:
     ScriptTypeRef m_type;
@@ -49,11 +56,7 @@ public:
     LocalVarExpr(int slot, ScriptTypeRef type) : VarExpr(std::move(type)), m_slot(slot) {}
     ScriptValue Eval(ExecContext &ctx) const override { return ctx.locals[m_slot]; }
     ScriptValue *Ref(ExecContext &ctx) const override { return &ctx.locals[m_slot]; }
-    bool SameAs(const VarExpr &o) const override
-    {
-        auto *l = dynamic_cast<const LocalVarExpr *>(&o);
-        return l && l->m_slot == m_slot;
-    }
+    quintptr Key() const override { return quintptr(m_slot); }
 
 private:
     int m_slot;
@@ -65,11 +68,7 @@ public:
     GlobalVarExpr(int slot, ScriptTypeRef type) : VarExpr(std::move(type)), m_slot(slot) {}
     ScriptValue Eval(ExecContext &ctx) const override { return ctx.globals[m_slot]; }
     ScriptValue *Ref(ExecContext &ctx) const override { return &ctx.globals[m_slot]; }
-    bool SameAs(const VarExpr &o) const override
-    {
-        auto *g = dynamic_cast<const GlobalVarExpr *>(&o);
-        return g && g->m_slot == m_slot;
-    }
+    quintptr Key() const override { return quintptr(m_slot); }
 
 private:
     int m_slot;
@@ -82,11 +81,7 @@ public:
     RefVarExpr(int slot, ScriptTypeRef type) : VarExpr(std::move(type)), m_slot(slot) {}
     ScriptValue Eval(ExecContext &ctx) const override { return *ctx.locals[m_slot].RawRef(); }
     ScriptValue *Ref(ExecContext &ctx) const override { return ctx.locals[m_slot].RawRef(); }
-    bool SameAs(const VarExpr &o) const override
-    {
-        auto *r = dynamic_cast<const RefVarExpr *>(&o);
-        return r && r->m_slot == m_slot;
-    }
+    quintptr Key() const override { return quintptr(m_slot); }
 
 private:
     int m_slot;
@@ -98,11 +93,7 @@ class CellVarExpr final : public VarExpr
 public:
     CellVarExpr(std::shared_ptr<ScriptValue> cell, ScriptTypeRef type) : VarExpr(std::move(type)), m_cell(std::move(cell)) {}
     ScriptValue *Ref(ExecContext &) const override { return m_cell.get(); }
-    bool SameAs(const VarExpr &o) const override
-    {
-        auto *c = dynamic_cast<const CellVarExpr *>(&o);
-        return c && c->m_cell == m_cell;
-    }
+    quintptr Key() const override { return quintptr(m_cell.get()); }
 
 private:
     std::shared_ptr<ScriptValue> m_cell;

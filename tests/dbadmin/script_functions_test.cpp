@@ -30,16 +30,17 @@ protected:
         Script script;
         return script.Evaluate(QString::fromUtf8(expression));
     }
-    static QString Text(const char *expression) { return Eval(expression).ToString(); }
+    // Each expression's value as text.
+    static void ExpectTexts(std::initializer_list<std::pair<const char *, const char *>> cases)
+    {
+        for (const auto &c : cases)
+            EXPECT_EQ(QString::fromUtf8(c.second), Eval(c.first).ToString()) << c.first;
+    }
 };
 
 TEST_F(ScriptFunctions, DateFunctions)
 {
-    const struct
-    {
-        const char *expression;
-        const char *expected;
-    } cases[] = {
+    ExpectTexts({
         {"FormatDateTime('d.m.yyyy hh:nn', DateOf(EncodeDate(2021, 5, 5) + EncodeTime(14, 30, 0, 0)))", "5.5.2021 00:00"},
         {"FormatDateTime('hh:nn', TimeOf(EncodeDate(2021, 5, 5) + EncodeTime(14, 30, 0, 0)))", "14:30"},
         {"FormatDateTime('d.m.yyyy', IncDay(EncodeDate(2021, 12, 31), 1))", "1.1.2022"},
@@ -54,9 +55,7 @@ TEST_F(ScriptFunctions, DateFunctions)
         {"VarFormatDateTime('dd.mm.yyyy', EncodeDate(2021, 5, 5))", "05.05.2021"},
         {"VarFormatDateTime('dd.mm.yyyy', Null)", ""},
         {"VarFormatDateTime('yyyy', VarFromDateTime(EncodeDate(1999, 1, 2)))", "1999"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QString::fromUtf8(c.expected), Text(c.expression)) << c.expression;
+    });
     EXPECT_EQ(ScriptValueType::DateTime, Eval("VarFromDateTime(1)").Type());
     EXPECT_EQ(ScriptValueType::DateTime, Eval("IncDay(Date, 1)").Type());
 }
@@ -79,11 +78,7 @@ TEST_F(ScriptFunctions, RecodeDayOfAMissingDayRaisesTheConversionError)
 
 TEST_F(ScriptFunctions, StringFunctions)
 {
-    const struct
-    {
-        const char *expression;
-        const char *expected;
-    } cases[] = {
+    ExpectTexts({
         {"ReplaceStr('aaa', 'aa', 'b')", "ba"},
         {"ReplaceStr('Abc abc', 'abc', 'x')", "Abc x"},
         {"ReplaceStr('abc', '', 'x')", "abc"},
@@ -97,9 +92,7 @@ TEST_F(ScriptFunctions, StringFunctions)
         {"ExtractWord(2, 'a b,c', [' ', ',', 'xy'])", "b"},
         {"ExtractWord(2, 'a b', ['xy'])", ""},
         {"ExtractWord(1, 'žluť kůň', [' '])", "žluť"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QString::fromUtf8(c.expected), Text(c.expression)) << c.expression;
+    });
     EXPECT_FALSE(Eval("StringInArray('abc', ['Abc', 'xyz'])").ToBool());
     EXPECT_TRUE(Eval("StringInArray('abc', ['Abc', 'abc'])").ToBool());
     EXPECT_FALSE(Eval("StringInArray('ab', ['abc'])").ToBool());

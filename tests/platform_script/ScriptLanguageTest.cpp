@@ -202,13 +202,11 @@ TEST_P(ErrorTable, ReportsPosition)
     try {
         script.Run();
         FAIL() << "no error";
-    } catch (const EScriptRuntimeError &e) {
-        EXPECT_FALSE(c.compileError) << e.Message().toStdString();
-        EXPECT_EQ(c.line, e.Line());
-        EXPECT_EQ(c.column, e.Column());
-        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
-    } catch (const EScriptCompileError &e) {
-        EXPECT_TRUE(c.compileError) << e.Message().toStdString();
+    } catch (const EScriptError &e) {
+        EXPECT_EQ(c.compileError, dynamic_cast<const EScriptCompileError *>(&e) != nullptr) << e.Message().toStdString();
+        if (!c.compileError) {
+            EXPECT_NE(nullptr, dynamic_cast<const EScriptRuntimeError *>(&e));
+        }
         EXPECT_EQ(c.line, e.Line());
         EXPECT_EQ(c.column, e.Column());
         EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
