@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Creates the application object the event-driven parts need, once.
@@ -20,6 +21,19 @@ inline void EnsureCoreApp()
     static char name[] = "test";
     static char *argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);
+}
+
+// The message of the AError error that AAction raises; empty when it
+// raises none.
+template <typename AError>
+QString ErrorOf(const std::function<void()> &AAction)
+{
+    try {
+        AAction();
+    } catch (const AError &e) {
+        return e.Message();
+    }
+    return {};
 }
 
 // A name no other test run uses.

@@ -6,30 +6,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString ErrorOf(const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const EMMutexError &e) {
-        return e.Message();
-    }
-    return {};
-}
-
-} // namespace
-
 TEST(MutexTest, BlankNameAndSecondOpenAreRefused)
 {
     TMMutex mutex;
     mutex.setObjectName(QStringLiteral("MMutex1"));
     mutex.SetMutexName(QStringLiteral("  "));
-    EXPECT_EQ(ErrorOf([&] { mutex.Open(); }), QStringLiteral("MMutex1:\r\nJméno mutexu je nutno zadat"));
+    EXPECT_EQ(ErrorOf<EMMutexError>([&] { mutex.Open(); }), QStringLiteral("MMutex1:\r\nJméno mutexu je nutno zadat"));
 
     mutex.SetMutexName(UniqueName(QStringLiteral("mutex")));
     ASSERT_TRUE(mutex.Open());
-    EXPECT_EQ(ErrorOf([&] { mutex.Open(); }), QStringLiteral("MMutex1:\r\nMutex je již otevřen"));
+    EXPECT_EQ(ErrorOf<EMMutexError>([&] { mutex.Open(); }), QStringLiteral("MMutex1:\r\nMutex je již otevřen"));
 }
 
 TEST(MutexTest, SecondHolderInOneProcessSeesItExistAndKeepsAHandle)

@@ -9,16 +9,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const EMUserWindowMessageError &e) {
-        return e.Message();
-    }
-    return {};
-}
-
 // Arrivals recorded by OnMessage.
 struct TArrivals
 {
@@ -55,9 +45,9 @@ TEST(UserWindowMessageTest, NamingRules)
     component.setObjectName(QStringLiteral("MUserWindowMessage1"));
     const QString name = UniqueName(QStringLiteral("msg"));
     component.Messages().Add(name, false);
-    EXPECT_EQ(ErrorOf([&] { component.Messages().Add(name, false); }),
+    EXPECT_EQ(ErrorOf<EMUserWindowMessageError>([&] { component.Messages().Add(name, false); }),
               QStringLiteral("MUserWindowMessage1:\r\nZpráva \"%1\" je již registrována").arg(name));
-    EXPECT_EQ(ErrorOf([&] { component.Messages().Add(QString(), false); }),
+    EXPECT_EQ(ErrorOf<EMUserWindowMessageError>([&] { component.Messages().Add(QString(), false); }),
               QStringLiteral("MUserWindowMessage1:\r\nJméno zprávy nesmí být prázdné"));
     // Refused names leave no item behind.
     EXPECT_EQ(component.Messages().Count(), 1);
@@ -65,7 +55,7 @@ TEST(UserWindowMessageTest, NamingRules)
     // Renaming an item to its own name is allowed; to another item's name not.
     TMMessage *other = component.Messages().Add(name + QStringLiteral("-2"), false);
     other->SetMsgName(name + QStringLiteral("-2"));
-    EXPECT_FALSE(ErrorOf([&] { other->SetMsgName(name); }).isEmpty());
+    EXPECT_FALSE(ErrorOf<EMUserWindowMessageError>([&] { other->SetMsgName(name); }).isEmpty());
     // Names are compared exactly.
     EXPECT_EQ(component.Messages().MsgByName(name.toUpper()), nullptr);
     EXPECT_EQ(component.Messages().MsgByName(name), component.Messages().Items(0));
@@ -80,9 +70,9 @@ TEST(UserWindowMessageTest, SendingNeedsAKnownRegisteredName)
     TMMessage *item = component.Messages().Add(name, false);
     EXPECT_EQ(item->MsgNumber(), 0u);
     EXPECT_FALSE(item->IsRegistered());
-    EXPECT_EQ(ErrorOf([&] { component.BroadcastMsg(name, 18, 8, 0, 0); }),
+    EXPECT_EQ(ErrorOf<EMUserWindowMessageError>([&] { component.BroadcastMsg(name, 18, 8, 0, 0); }),
               QStringLiteral("MUserWindowMessage1:\r\nZpráva \"%1\" není registrována").arg(name));
-    EXPECT_EQ(ErrorOf([&] { component.PostMsg(QStringLiteral("nikdo"), 1, 0, 0); }),
+    EXPECT_EQ(ErrorOf<EMUserWindowMessageError>([&] { component.PostMsg(QStringLiteral("nikdo"), 1, 0, 0); }),
               QStringLiteral("MUserWindowMessage1:\r\nZpráva \"nikdo\" neexistuje"));
 
     component.RegisterMessages();
