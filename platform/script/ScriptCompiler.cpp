@@ -40,6 +40,7 @@ private:
     {
         ScriptRoutine *routine = nullptr;
         std::unordered_map<QString, Local> names;
+        std::unordered_map<QString, ScriptValue> consts;
     };
 
     // -- tokens
@@ -306,7 +307,7 @@ ScriptSignature Parser::ParseDeclaration()
 
 void Parser::CheckNewName(Scope *scope, const QString &lower, const Token &at) const
 {
-    const bool taken = scope ? scope->names.count(lower) > 0
+    const bool taken = scope ? (scope->names.count(lower) > 0 || scope->consts.count(lower) > 0)
                              : (m_program->globalNames.count(lower) || m_program->consts.count(lower)
                                 || m_program->routines.count(lower) || m_program->types.count(lower));
     if (taken)
@@ -345,12 +346,7 @@ void Parser::ParseConstSection(Scope *scope)
         Expect(Tok::Semicolon);
         const QString lower = Lower(t.text);
         CheckNewName(scope, lower, t);
-        if (scope) {
-            // Local constants live in the routine's frame, written once.
-            AddSlot(scope, t.text, typed ? type : ScriptTypeRef(), value, t);
-        } else {
-            m_program->consts[lower] = value;
-        }
+        (scope ? scope->consts : m_program->consts)[lower] = value;
     }
 }
 
@@ -994,6 +990,8 @@ ExprPtr Parser::ResolveName(const Token &t)
             ErrorAt(QStringLiteral("Očekáván konstantní výraz"), t.line, t.column);
     };
     if (m_scope) {
+        if (auto c = m_scope->consts.find(lower); c != m_scope->consts.end())
+            return ExprPtr(At(new ConstExpr(c->second), t));
         auto it = m_scope->names.find(lower);
         if (it != m_scope->names.end()) {
             notConst();

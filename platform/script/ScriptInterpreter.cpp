@@ -359,11 +359,18 @@ void MemberExpr::Lookup(ExecContext &ctx, const ScriptClass *cls) const
         return;
     m_cachedMethod = ctx.script->FindMethod(cls->Name(), m_lower);
     m_cachedProperty = m_cachedMethod ? nullptr : ctx.script->FindProperty(cls->Name(), m_lower);
-    m_cachedClass = cls;
+    // A member registered later is found on the next call.
+    m_cachedClass = (m_cachedMethod || m_cachedProperty) ? cls : nullptr;
 }
 
 ScriptValue MemberExpr::Eval(ExecContext &ctx) const
 {
+    // Freeing nil does nothing, as in the classic `finally L.Free`.
+    if (m_lower == QLatin1String("free") && m_args.empty()) {
+        const ScriptValue v = m_object->Eval(ctx);
+        if (v.IsObject() && !v.Instance())
+            return ScriptValue();
+    }
     const ScriptValue self = Object(ctx);
     Lookup(ctx, self.Class());
     if (m_cachedMethod)
