@@ -41,6 +41,8 @@ public:
     ScriptValue(const QString &v) : m_type(ScriptValueType::String), m_int(0) { new (&m_str) QString(v); }
     ScriptValue(QString &&v) noexcept : m_type(ScriptValueType::String), m_int(0) { new (&m_str) QString(std::move(v)); }
     ScriptValue(const char *) = delete; // say QStringLiteral or QString::fromUtf8
+    template <class T>
+    ScriptValue(T *) = delete; // a pointer would silently become a Boolean
 
     // Scalars copy only their tag and number; strings, objects and arrays
     // share their data.

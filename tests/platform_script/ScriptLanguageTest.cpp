@@ -101,6 +101,10 @@ const ProgramCase Programs[] = {
                      "+ (256 shr 4) * 100000000; end.",
      I(1616041508)},
     {"ShortCircuit", "var R: Boolean; begin R := (1 = 2) and (1 div 0 = 0); end.", ScriptValue(false)},
+    {"Comparisons",
+     "var R: Boolean; begin R := (1 < 2) and (2 <= 2) and (3 > 2) and (3 >= 3) and (1 <> 2) and (1.5 > 1) and (2 = 2.0) "
+     "and (EncodeDate(2021, 1, 2) > EncodeDate(2021, 1, 1)) and not (Null < 1) and not (Null > 1) and (True > False); end.",
+     ScriptValue(true)},
     {"StringCompare", "var R: Boolean; begin R := ('abc' < 'abd') and ('B' < 'a') and ('x' = 'x'); end.",
      ScriptValue(true)},
     {"InCharSet", "var R: Boolean; begin R := ('b' in ['a'..'c']) and not ('z' in ['a', 'c']) and (5 in [1, 3, 5]); end.",
