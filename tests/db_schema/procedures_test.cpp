@@ -202,6 +202,42 @@ TEST_F(ProcedureTest, ImportedExamIsStoredOnceAndMarked)
     EXPECT_EQ(Value(QStringLiteral("SELECT VYSVEDCENI || ';' || ZAPSAL FROM DEN")).toString(), QStringLiteral("124;AUTO_IMPORT"));
 }
 
+TEST_F(ProcedureTest, ImportKeepsTheLaterSafetyDateAndLocalValuesTheServerLacks)
+{
+    const qint64 local = AddWelder(QStringLiteral("NOVÁK"), QDate(1980, 1, 2), QStringLiteral("1234"));
+    Exec(QStringLiteral("UPDATE OSOBNI SET BEZP610 = '2024-05-01', BEZP630 = '2019-01-01', MNAR = 'Brno', "
+                        "ZAMESTNAVATEL = 'Svařovna' WHERE IDSVARECE = :I"),
+         {{QStringLiteral("I"), local}});
+    const QString import = QStringLiteral(
+        "EXECUTE PROCEDURE PROC_IMPORTOSOBNI(:P_IDSVARECE, :P_DATUMNAR, :P_DATUMNAR1, :P_PRIJMENI, :P_JMENO, "
+        "NULL, NULL, :P_PRUKAZ1, :P_PRUKAZ2, NULL, NULL, 'CZ', :P_BEZP610, :P_BEZP630)");
+    Exec(import, {{QStringLiteral("P_IDSVARECE"), 99},
+                  {QStringLiteral("P_DATUMNAR"), QDate(1980, 1, 2)},
+                  {QStringLiteral("P_DATUMNAR1"), QStringLiteral("1234")},
+                  {QStringLiteral("P_PRIJMENI"), QStringLiteral("NOVÁK")},
+                  {QStringLiteral("P_JMENO"), QStringLiteral("Jan")},
+                  {QStringLiteral("P_PRUKAZ1"), 1},
+                  {QStringLiteral("P_PRUKAZ2"), QStringLiteral("005001")},
+                  {QStringLiteral("P_BEZP610"), QDate(2023, 1, 1)},
+                  {QStringLiteral("P_BEZP630"), QDate(2022, 6, 1)}});
+    EXPECT_EQ(Value(QStringLiteral("SELECT BEZP610 || ';' || BEZP630 || ';' || MNAR || ';' || ZAMESTNAVATEL || ';' || "
+                                   "C_PRUKAZ || ';' || STAT FROM OSOBNI WHERE IDSVARECE = 99"))
+                  .toString(),
+              QStringLiteral("2024-05-01;2022-06-01;Brno;Svařovna;1-005001;CZ"));
+
+    EXPECT_THROW(Exec(import, {{QStringLiteral("P_IDSVARECE"), -33},
+                               {QStringLiteral("P_DATUMNAR"), QDate(1990, 1, 2)},
+                               {QStringLiteral("P_DATUMNAR1"), QStringLiteral("1")},
+                               {QStringLiteral("P_PRIJMENI"), QStringLiteral("X")},
+                               {QStringLiteral("P_JMENO"), QStringLiteral("Y")},
+                               {QStringLiteral("P_PRUKAZ1"), QVariant()},
+                               {QStringLiteral("P_PRUKAZ2"), QVariant()},
+                               {QStringLiteral("P_BEZP610"), QVariant()},
+                               {QStringLiteral("P_BEZP630"), QVariant()}}),
+                 db::EFbError)
+        << "a national ID is positive";
+}
+
 TEST_F(ProcedureTest, FreshDatabaseHasItsStartingLists)
 {
     EXPECT_EQ(Value(QStringLiteral("SELECT NAZEV FROM STATY WHERE STAT = 'CZ'")).toString(), QStringLiteral("Česká republika"));
