@@ -44,7 +44,6 @@ private:
     };
 
     // -- tokens
-    const Token &Tok_() const { return m_tok; }
     bool Is(Tok k) const { return m_tok.kind == k; }
     const Token &PeekTok()
     {
