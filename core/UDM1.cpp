@@ -211,20 +211,43 @@ void TDM1::DBConnect(const QString &szUserName, const QString &szPassword, TDBCo
 {
     if (GetConnected() && !szUserName.isEmpty() && !szPassword.isEmpty())
         throw Exception(QStringLiteral("Databáze je již aktivní"));
-    TBusyLock busy(FMainWindow, true);
-    ProcessMessages();
-    DBDisconnect(true);
-    SetUserName(szUserName);
-    SetPassword(szPassword);
-    if (FMainWindow) {
-        FMainWindow->BringToFront();
-        FMainWindow->SetSBText(SBPanelMainInfo, QStringLiteral("Přihlašování ..."), imgLoggingIn);
-    }
     bool remind = false;
+    {
+        TBusyLock busy(FMainWindow, true);
+        ProcessMessages();
+        DBDisconnect(true);
+        SetUserName(szUserName);
+        SetPassword(szPassword);
+        if (FMainWindow) {
+            FMainWindow->BringToFront();
+            FMainWindow->SetSBText(SBPanelMainInfo, QStringLiteral("Přihlašování ..."), imgLoggingIn);
+        }
+        if (!Login(AChecks, remind))
+            return;
+        const QString user = GetUserName();
+        if (user.compare(GetDBOwner(), Qt::CaseInsensitive) != 0 && user.compare(KSysdba, Qt::CaseInsensitive) != 0)
+            FRegistry.SetLastUser(user);
+    }
+    if (FMainWindow)
+        FMainWindow->RefreshForm();
+    // The reminder comes once the login stands: whatever the backup it
+    // offers does (including its cancel) leaves the user logged in.
+    if (remind) {
+        try {
+            RemindBackup();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            ShowError(e);
+        }
+    }
+}
+
+bool TDM1::Login(TDBConnectChecks AChecks, bool &ARemindBackup)
+{
     try {
         OpenAndCheckUser();
         if (!GetConnected())
-            return;
+            return false;
         if (FIsFirstLogin && !GetDBIsEmbedded())
             RefreshClientFiles();
         if (AChecks.Contains(ccODS))
@@ -241,8 +264,9 @@ void TDM1::DBConnect(const QString &szUserName, const QString &szPassword, TDBCo
                 ShowError(e);
             }
         }
-        remind = FIsFirstLogin && AChecks.Contains(ccLastBackupDate) && FRegistry.CheckLastBackupDate();
+        ARemindBackup = FIsFirstLogin && AChecks.Contains(ccLastBackupDate) && FRegistry.CheckLastBackupDate();
         FIsFirstLogin = false;
+        return true;
     } catch (const std::exception &e) {
         if (GetConnected() && !dynamic_cast<const EAbort *>(&e))
             SaveDataEvent(ecError, TMEventLog::ExceptionMessage(e));
@@ -252,21 +276,6 @@ void TDM1::DBConnect(const QString &szUserName, const QString &szPassword, TDBCo
             // The login's own error is the one to report.
         }
         throw;
-    }
-    const QString user = GetUserName();
-    if (user.compare(GetDBOwner(), Qt::CaseInsensitive) != 0 && user.compare(KSysdba, Qt::CaseInsensitive) != 0)
-        FRegistry.SetLastUser(user);
-    if (FMainWindow)
-        FMainWindow->RefreshForm();
-    // The reminder comes once the login stands: whatever the backup it
-    // offers does (including its cancel) leaves the user logged in.
-    if (remind) {
-        try {
-            RemindBackup();
-        } catch (const EAbort &) {
-        } catch (const std::exception &e) {
-            ShowError(e);
-        }
     }
 }
 
@@ -372,7 +381,7 @@ void TDM1::RemindBackup()
         {{QStringLiteral("P_KOD"), static_cast<int>(ecBackup)}});
     if (!since.isNull() && since.toLongLong() < days)
         return;
-    const QString caption = QCoreApplication::applicationName();
+    const QString caption = QGuiApplication::applicationDisplayName();
     if (IsDBOwner()) {
         const int answer =
             MessageBoxHelp(QStringLiteral("Databáze již nebyla více než %1 dní zálohována, chcete zálohování provést nyní?")
@@ -393,22 +402,25 @@ void TDM1::RemindBackup()
 
 void TDM1::DBDisconnect(bool AClearLoginParams)
 {
-    if (FMainWindow && !FDestroying && !FMainWindow->QueryCloseAll())
+    IMDM1MainWindow *mainWindow = FDestroying ? nullptr : FMainWindow;
+    if (mainWindow && !mainWindow->QueryCloseAll())
         Abort();
-    TBusyLock busy(FDestroying ? nullptr : FMainWindow, false);
-    if (FMainWindow && !FDestroying)
-        FMainWindow->SetSBText(SBPanelDBVersion, QString(), -1);
-    if (GetConnected() && !GetUserName().isEmpty())
-        SaveDataEvent(ecLogout, QStringLiteral("Odhlášení uživatele %1").arg(GetUserName()));
-    FDatabase.Detach();
-    if (AClearLoginParams)
-        FParams.User.clear();
-    FParams.Password.clear();
-    FParams.Role.clear();
-    FUserNameDesc.clear();
-    FDBVersion.Clear();
-    if (FMainWindow && !FDestroying)
-        FMainWindow->RefreshForm();
+    {
+        TBusyLock busy(mainWindow, false);
+        if (mainWindow)
+            mainWindow->SetSBText(SBPanelDBVersion, QString(), -1);
+        if (GetConnected() && !GetUserName().isEmpty())
+            SaveDataEvent(ecLogout, QStringLiteral("Odhlášení uživatele %1").arg(GetUserName()));
+        FDatabase.Detach();
+        if (AClearLoginParams)
+            FParams.User.clear();
+        FParams.Password.clear();
+        FParams.Role.clear();
+        FUserNameDesc.clear();
+        FDBVersion.Clear();
+    }
+    if (mainWindow)
+        mainWindow->RefreshForm();
     ProcessMessages();
 }
 

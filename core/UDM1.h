@@ -68,9 +68,13 @@ public:
     TDM1(const TDM1 &) = delete;
     TDM1 &operator=(const TDM1 &) = delete;
 
-    // Links to the main window and the modules the login uses; none is
-    // owned. Without a main window the data module runs headless.
-    void SetMainWindow(IMDM1MainWindow *AMainWindow) { FMainWindow = AMainWindow; }
+    // Links to the main window (the link is owned) and the modules the
+    // login uses. Without a main window the data module runs headless.
+    void SetMainWindow(std::unique_ptr<IMDM1MainWindow> AMainWindow)
+    {
+        FMainWindowLink = std::move(AMainWindow);
+        FMainWindow = FMainWindowLink.get();
+    }
     void SetPresets(IMPresets *APresets) { FPresets = APresets; }
     void SetFileUpdate(std::unique_ptr<IMEDBFileUpdate> AFileUpdate) { FFileUpdate = std::move(AFileUpdate); }
     IMEDBFileUpdate &FileUpdate() { return *FFileUpdate; }
@@ -162,7 +166,10 @@ public:
 private:
     class TBusyLock;
 
-    // Steps of the login.
+    // Steps of the login: the checks under the busy lock; a failure is
+    // logged and closes the connection. False when the database stayed
+    // closed.
+    bool Login(TDBConnectChecks AChecks, bool &ARemindBackup);
     void OpenAndCheckUser();
     void AskLogin();
     void CheckLocalUser();
@@ -181,6 +188,7 @@ private:
     db::ConnectParams FParams;
     TDM1DataSetsContainer FDataSetsContainer;
     TDM1NumberSeries FNumberSeries;
+    std::unique_ptr<IMDM1MainWindow> FMainWindowLink;
     IMDM1MainWindow *FMainWindow = nullptr;
     IMPresets *FPresets = nullptr;
     std::unique_ptr<IMEDBFileUpdate> FFileUpdate;
