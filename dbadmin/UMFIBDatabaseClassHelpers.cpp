@@ -86,15 +86,20 @@ void TFIBDatabaseHelper::ExecuteStatement(const QString &ASQL, db::Transaction *
     }
 }
 
+void TFIBDatabaseHelper::ExecuteWithParams(db::Statement &AStatement, const QVariantList &AParams) const
+{
+    if (AStatement.ParamCount() != AParams.size())
+        RaiseError(QStringLiteral("Nesprávný počet parametrů pro dotaz"));
+    for (int i = 0; i < AParams.size(); ++i)
+        AStatement.SetParam(i, AParams.at(i));
+    AStatement.Execute();
+}
+
 QVariant TFIBDatabaseHelper::QueryValue(const QString &ASQL, int AFieldNo, const QVariantList &AParams,
                                         db::Transaction *ATransaction)
 {
     return WithQuery(ASQL, ATransaction, [&](db::Statement &statement) {
-        if (statement.ParamCount() != AParams.size())
-            RaiseError(QStringLiteral("Nesprávný počet parametrů pro dotaz"));
-        for (int i = 0; i < AParams.size(); ++i)
-            statement.SetParam(i, AParams.at(i));
-        statement.Execute();
+        ExecuteWithParams(statement, AParams);
         QVariant result;
         if (AFieldNo >= 0 && statement.Fetch() && AFieldNo < statement.ColumnCount())
             result = statement.Value(AFieldNo);
@@ -106,11 +111,7 @@ QVariant TFIBDatabaseHelper::QueryValue(const QString &ASQL, int AFieldNo, const
 QVariant TFIBDatabaseHelper::QueryValues(const QString &ASQL, const QVariantList &AParams, db::Transaction *ATransaction)
 {
     return WithQuery(ASQL, ATransaction, [&](db::Statement &statement) {
-        if (statement.ParamCount() != AParams.size())
-            RaiseError(QStringLiteral("Nesprávný počet parametrů pro dotaz"));
-        for (int i = 0; i < AParams.size(); ++i)
-            statement.SetParam(i, AParams.at(i));
-        statement.Execute();
+        ExecuteWithParams(statement, AParams);
         QVariant result;
         if (statement.Fetch() && statement.ColumnCount() > 0)
             result = statement.Row();

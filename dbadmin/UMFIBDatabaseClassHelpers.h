@@ -188,6 +188,8 @@ private:
     // read-write transaction of its own that is rolled back afterwards.
     template <typename Fn>
     auto WithQuery(const QString &ASQL, db::Transaction *ATransaction, Fn &&AFn);
+    // Sets the parameters by position (their count must match) and runs.
+    void ExecuteWithParams(db::Statement &AStatement, const QVariantList &AParams) const;
     bool ExistsQuery(const QString &AInner, bool AServer30, db::Transaction *ATransaction);
     QString TrimmedValue(const QString &ASQL, const QVariantList &AParams, db::Transaction *ATransaction);
 

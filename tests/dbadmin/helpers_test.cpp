@@ -289,6 +289,8 @@ TEST_P(HelpersTest, AdministratorRoleCountsFromServer25)
     EXPECT_EQ(v25.GetCurrentRole(), QStringLiteral("RDB$ADMIN"));
     EXPECT_FALSE(v21.IsAdmin());
     EXPECT_TRUE(v25.IsAdmin());
+    // Before 3.0 only SYSDBA administers the server's users.
+    EXPECT_FALSE(v25.IsSystemAdmin());
     EXPECT_EQ(ErrorOf([&] { v21.CheckIsAdmin(); }), QStringLiteral("Database:\r\nPro tuto operaci musíte být přihlášen jako admin"));
 
     params.Role.clear();
