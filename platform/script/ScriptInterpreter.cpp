@@ -59,7 +59,7 @@ private:
 ScriptValue EvalArg(ExecContext &ctx, const Expr &arg, const ScriptTypeRef &type)
 {
     ScriptValue v = arg.Eval(ctx);
-    if (type.kind == ScriptTypeRef::Variant)
+    if (FitsType(v, type))
         return v;
     try {
         return CoerceTo(std::move(v), type);
@@ -194,7 +194,7 @@ ScriptValue CallHostFunction(ExecContext &ctx, const ScriptFunction &fn, const E
     for (int i = 0; i < given; ++i)
         if (params[i].byRef)
             args[size_t(i)]->Store(ctx, std::move(buf[i]));
-    if (fn.signature.kind == ScriptSignature::Function && fn.signature.result.kind != ScriptTypeRef::Variant) {
+    if (fn.signature.kind == ScriptSignature::Function && !FitsType(result, fn.signature.result)) {
         try {
             return CoerceTo(std::move(result), fn.signature.result);
         } catch (EScriptRuntimeError &e) {

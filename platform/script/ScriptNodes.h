@@ -20,11 +20,16 @@ private:
 
 // Storing into a typed variable: the fast path keeps a value of the
 // declared type as it is.
+inline bool FitsType(const ScriptValue &value, const ScriptTypeRef &type)
+{
+    return type.kind == ScriptTypeRef::Variant
+        || (type.kind == ScriptTypeRef::Integer && value.Type() == ScriptValueType::Integer)
+        || (type.kind == ScriptTypeRef::String && value.Type() == ScriptValueType::String);
+}
+
 inline void StoreTyped(ScriptValue &slot, ScriptValue &&value, const ScriptTypeRef &type)
 {
-    if (type.kind == ScriptTypeRef::Variant
-        || (type.kind == ScriptTypeRef::Integer && value.Type() == ScriptValueType::Integer)
-        || (type.kind == ScriptTypeRef::String && value.Type() == ScriptValueType::String))
+    if (FitsType(value, type))
         slot = std::move(value);
     else
         slot = CoerceTo(std::move(value), type);
