@@ -3,6 +3,7 @@
 #include "dbadmin/UMDBSqlText.h"
 #include "dbadmin/UMFIBDatabaseClassHelpers.h"
 
+#include <QAction>
 #include <QRegularExpression>
 
 TMDBStringArray MakeMDBStringArray(std::initializer_list<QString> AItems)
@@ -29,6 +30,22 @@ TMDBStringArray MDBStringArrayAddMany(const TMDBStringArray &AArray, std::initia
 bool MDBStringArrayContains(const QString &AText, const TMDBStringArray &AArray)
 {
     return AArray.contains(AText, Qt::CaseSensitive);
+}
+
+int AddIconToImageList(QList<QIcon> &AImageList, const QIcon &AIcon)
+{
+    if (AIcon.isNull())
+        return -1;
+    AImageList.append(AIcon);
+    return static_cast<int>(AImageList.size() - 1);
+}
+
+int SetActionIcon(QAction *AAction, const QIcon &AIcon)
+{
+    if (!AAction || AIcon.isNull())
+        return -1;
+    AAction->setIcon(AIcon);
+    return 0;
 }
 
 // --- server user ----------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 
+class QAction;
 namespace db {
 class Attachment;
 }
@@ -25,6 +26,13 @@ TMDBStringArray MakeMDBStringArray(std::initializer_list<QString> AItems);
 TMDBStringArray MDBStringArrayAdd(const TMDBStringArray &AArray, const QString &AText);
 TMDBStringArray MDBStringArrayAddMany(const TMDBStringArray &AArray, std::initializer_list<QString> ATexts);
 bool MDBStringArrayContains(const QString &AText, const TMDBStringArray &AArray);
+
+// Appends the icon to the image list and answers its index; -1 for an
+// empty icon.
+int AddIconToImageList(QList<QIcon> &AImageList, const QIcon &AIcon);
+// Makes the icon the action's image; -1 without an action or an icon,
+// otherwise 0.
+int SetActionIcon(QAction *AAction, const QIcon &AIcon);
 
 struct TMDBServerUser
 {

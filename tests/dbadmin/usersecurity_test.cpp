@@ -4,7 +4,12 @@
 #include "platform/db/Statement.h"
 #include "tests/support/TempDatabase.h"
 
+#include "DbAdminTestApp.h"
+
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPixmap>
 
 namespace {
 
@@ -133,6 +138,22 @@ TEST(UserSecurity, StringArrays)
     EXPECT_EQ(a, (TMDBStringArray{QStringLiteral("SYSDBA"), QStringLiteral("sysdba"), QStringLiteral("NOVAK")}));
     EXPECT_TRUE(MDBStringArrayContains(QStringLiteral("NOVAK"), a));
     EXPECT_FALSE(MDBStringArrayContains(QStringLiteral("novak"), a));
+}
+
+TEST(UserSecurity, IconHelpers)
+{
+    DbAdminTestApp();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    const QIcon icon(pixmap);
+    QList<QIcon> images;
+    EXPECT_EQ(AddIconToImageList(images, QIcon()), -1);
+    EXPECT_EQ(AddIconToImageList(images, icon), 0);
+    EXPECT_EQ(AddIconToImageList(images, icon), 1);
+    QAction action;
+    EXPECT_EQ(SetActionIcon(nullptr, icon), -1);
+    EXPECT_EQ(SetActionIcon(&action, icon), 0);
+    EXPECT_FALSE(action.icon().isNull());
 }
 
 TEST(UserSecurity, OwnUsersTableStatementsRun)
