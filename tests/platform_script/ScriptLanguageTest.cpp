@@ -151,6 +151,10 @@ const ProgramCase Programs[] = {
     {"OnClassAndElse",
      "var R: string; begin try raise Exception.CreateFmt('n=%d', [3]); except on E: EOther do R := 'other'; else R := 'else'; end; end.",
      S("else")},
+    {"UnmatchedHandlerPassesOn",
+     "var R: string; begin try try raise Exception.Create('x'); except on E: EOther do R := 'inner'; end; except R := 'outer'; "
+     "end; end.",
+     S("outer")},
     {"ReRaise",
      "var R: string; begin try try raise Exception.Create('inner'); except R := 'a'; raise; end; except on E: Exception do "
      "R := R + E.Message; end; end.",
