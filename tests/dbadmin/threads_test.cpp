@@ -59,6 +59,21 @@ public:
     using TTestJob::TTestJob;
 };
 
+// A job of another kind (as a restore next to a backup).
+class TSiblingJob : public TFBDBDatabaseThread
+{
+    Q_OBJECT
+
+public:
+    TSiblingJob(TMDBBuild ABuild, db::Attachment *ADatabase) : TFBDBDatabaseThread(ABuild, ADatabase, nullptr)
+    {
+        CheckThreadDoesntExists(ADatabase);
+    }
+
+protected:
+    void Execute() override {}
+};
+
 struct TReport
 {
     TMDBProgressKind Kind;
@@ -266,6 +281,8 @@ TEST_P(ThreadsTest, SecondWorkerOfTheSameKindIsRefused)
     EXPECT_TRUE(refused([&] { TTestJob(GetParam(), nullptr, nullptr, wait); }));
     EXPECT_FALSE(refused([&] { TTestJob(GetParam(), &other, nullptr, wait); }));
     EXPECT_TRUE(refused([&] { TOtherJob(GetParam(), db1, nullptr, wait); }));
+    EXPECT_FALSE(refused([&] { TSiblingJob(GetParam(), db1); }));
+    EXPECT_FALSE(refused([&] { TSiblingJob(GetParam(), nullptr); }));
     running.Release = true;
     running.wait();
 }
