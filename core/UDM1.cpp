@@ -80,6 +80,7 @@ TDM1::TDM1(TWendlorRegistry *ARegistry)
     FParams.Charset = QStringLiteral("UTF8");
     FParams.User.clear();
     FParams.Database = FRegistry.DatabaseName();
+    InitEmbedServerSecurity();
     FDataSetsContainer.UserName = [this] { return GetUserName(); };
     FDataSetsContainer.OnConnectionLost = [this] { ConnectionLost(); };
     db::DataSetsContainer::SetDefault(&FDataSetsContainer);

@@ -11,6 +11,8 @@
 #include "core/UMEDBFileUpdateIntf.h"
 #include "core/UMPresetsIntf.h"
 #include "core/base/UMDBVersionUtils.h"
+#include "dbadmin/UMDBHash.h"
+#include "dbadmin/UMFBDBUserSecurity.h"
 #include "platform/db/Attachment.h"
 
 #include <QDateTime>
@@ -123,6 +125,8 @@ public:
     QString GetGbakFileName() const;
     QString ComputerName() const { return FComputerName; }
     bool IsFirstLogin() const { return FIsFirstLogin; }
+    // The user table of the local version (empty for a server).
+    const TMDBEmbeddedServerSecurityOptions &FBDBEmbedServerSecurity() const { return FEmbedServerSecurity; }
 
     // Event log: writes one event while connected; a failure is shown and
     // never reaches the caller.
@@ -170,6 +174,7 @@ private:
     // logged and closes the connection. False when the database stayed
     // closed.
     bool Login(TDBConnectChecks AChecks, bool &ARemindBackup);
+    void InitEmbedServerSecurity();
     void OpenAndCheckUser();
     void AskLogin();
     void CheckLocalUser();
@@ -197,6 +202,8 @@ private:
     bool FIsFirstLogin = true;
     bool FDestroying = false;
     QString FUserNameDesc;
+    TMDBDCPsha512HashStr FPasswordHash;
+    TMDBEmbeddedServerSecurityOptions FEmbedServerSecurity;
 };
 
 // Required-editor test: an editor with a value (spin, date or text edit),

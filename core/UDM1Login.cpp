@@ -1,33 +1,41 @@
-// The login dialog and the two login checks, until the administration
-// library's versions exist.
+// The login dialog and the two login checks of the administration library,
+// as the main data module's login uses them.
 #include "core/UDM1.h"
 
-#include "core/UMNotBuiltYet.h"
-#include "dbadmin/UMDBHash.h"
-#include "platform/db/Statement.h"
+#include "dbadmin/UMFBDBLoginCheck.h"
+#include "dbadmin/UMIBDACDBLoginDlg.h"
+
+void TDM1::InitEmbedServerSecurity()
+{
+    FEmbedServerSecurity.Clear();
+    if (!GetDBIsEmbedded())
+        return;
+    FEmbedServerSecurity.UsersTableName = QStringLiteral("USERS");
+    FEmbedServerSecurity.UsernameFieldname = QStringLiteral("USER_NAME");
+    FEmbedServerSecurity.PasswordFieldname = QStringLiteral("PASSWD");
+    FEmbedServerSecurity.FirstnameFieldname = QStringLiteral("FIRST_NAME");
+    FEmbedServerSecurity.MiddlenameFieldname = QStringLiteral("MIDDLE_NAME");
+    FEmbedServerSecurity.LastnameFieldname = QStringLiteral("LAST_NAME");
+    FEmbedServerSecurity.HashStr = &FPasswordHash;
+    FEmbedServerSecurity.HashType = mehtBytes;
+}
 
 void TDM1::AskLogin()
 {
-    RaiseNotBuiltYet();
+    if (!IBDACLoginDialog(FParams, GetLastUserName(), GetUserName(), QString()))
+        Abort();
 }
 
 void TDM1::CheckLocalUser()
 {
-    const QVariantList row = db::Statement::QueryValues(
-        FDatabase, nullptr,
-        QStringLiteral("select USER_NAME, PASSWD, FIRST_NAME, MIDDLE_NAME, LAST_NAME from USERS where USER_NAME = :P_USER"),
-        {{QStringLiteral("P_USER"), GetUserName()}});
-    TMDBDCPsha512HashStr hash;
-    if (row.isEmpty() || !hash.CompareHashField(row[1], hash.HashString(GetPassword()), mehtBytes))
-        throw Exception(QStringLiteral("Uživatelské jméno neexistuje, nebo bylo zadáno chybné heslo"));
-    QStringList names;
-    for (int i = 2; i < 5; ++i)
-        if (!row[i].toString().trimmed().isEmpty())
-            names << row[i].toString().trimmed();
-    FUserNameDesc = names.join(QLatin1Char(' '));
+    TMDBServerUser names;
+    IBDACCheckConnectionUserPassword(FDatabase, FPasswordHash, &names, FEmbedServerSecurity.HashType);
+    FUserNameDesc = names.GetFullUserName();
 }
 
 void TDM1::ReadServerUser()
 {
-    FUserNameDesc = GetUserName();
+    TMDBServerUser names;
+    IBDACGetServerUserInfo(FDatabase, &names);
+    FUserNameDesc = names.GetFullUserName();
 }

@@ -4,7 +4,12 @@
 
 #include "core/UDM1MainFormLink.h"
 #include "core/UMain.h"
+#include "dbadmin/UMIBDACDBLoginDlg.h"
 #include "tests/core/CoreTestApp.h"
+
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTimer>
 
 class DM1MainFormTest : public DM1Test
 {
@@ -56,4 +61,57 @@ TEST_F(DM1MainFormTest, ErrorsTheWindowShowsAreLogged)
     ASSERT_EQ(Questions.Asked.size(), 1u);
     EXPECT_EQ(Questions.Asked[0].Text, QStringLiteral("Něco se nepovedlo"));
     EXPECT_EQ(Questions.Asked[0].Flags & MEMsgFlags::mbIconMask, MEMsgFlags::mbIconError);
+}
+
+namespace {
+
+// Fills the login dialog once it is shown: the password, and the user name
+// when the dialog leaves it open; or cancels it.
+void AnswerLoginDialog(const QString &AUserName, const QString &APassword, QString *AOfferedUser = nullptr)
+{
+    // The login processes pending events before it shows the dialog: look
+    // for it until it is there.
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        TFormDBLoginDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *login = qobject_cast<TFormDBLoginDialog *>(widget); login && login->isVisible())
+                dialog = login;
+        if (!dialog)
+            return;
+        timer->deleteLater();
+        timer->stop();
+        if (AOfferedUser)
+            *AOfferedUser = dialog->UserName();
+        if (APassword.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (dialog->cxmeUserName->isEnabled())
+            dialog->cxmeUserName->setText(AUserName);
+        dialog->cxtePassword->setText(APassword);
+        dialog->btnOK->click();
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+TEST_F(DM1MainFormTest, LoginDialogAsksForThePassword)
+{
+    Registry->SetLastUser(QStringLiteral("NOVAK"));
+    QString offered;
+    AnswerLoginDialog(QStringLiteral("NOVAK"), QStringLiteral("spatne"), &offered);
+    EXPECT_THROW(DM->DBConnect(QString(), QString(), {ccODS}), Exception);
+    EXPECT_EQ(offered, QStringLiteral("NOVAK")) << "the last user is offered";
+    EXPECT_FALSE(DM->IsConnected());
+
+    AnswerLoginDialog(QString(), QString());
+    EXPECT_THROW(DM->DBConnect(QString(), QString(), {ccODS}), EAbort);
+    EXPECT_FALSE(DM->IsConnected());
+
+    AnswerLoginDialog(QStringLiteral("NOVAK"), QStringLiteral("heslo"));
+    DM->DBConnect(QStringLiteral("NOVAK"), QString(), {ccODS});
+    EXPECT_TRUE(DM->IsConnected());
+    EXPECT_EQ(Form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Přihlášen uživatel \"Jan Novák\""));
 }
