@@ -1,6 +1,6 @@
 #include "core/UMEDBFileUpdateIntf.h"
 
-#include "core/UMNotBuiltYet.h"
+#include "core/base/Exception.h"
 
 #include <QDir>
 
@@ -21,5 +21,4 @@ void TMEDBFileUpdateNotBuilt::CheckAndUpdateFilesFromDB(db::Attachment &ADatabas
     Q_UNUSED(AFlags)
     Q_UNUSED(AOnBeforeLoad)
     Q_UNUSED(AOnProgress)
-    RaiseNotBuiltYet();
 }

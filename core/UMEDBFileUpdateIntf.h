@@ -45,8 +45,8 @@ public:
 };
 
 // The store before the client-files component exists: it keeps the folders
-// (creating the restart folder) and its refresh raises the "not built yet"
-// error.
+// (creating the restart folder) and has no files to refresh, so that a
+// login is not interrupted by it.
 class TMEDBFileUpdateNotBuilt : public IMEDBFileUpdate
 {
 public:

@@ -137,3 +137,12 @@ TEST(DM1RequiredEditorTest, FilledControls)
     EXPECT_TRUE(IsEmptyValue(QStringLiteral("  ")));
     EXPECT_FALSE(IsEmptyValue(0));
 }
+
+TEST_F(DM1DataSetTest, LostConnectionLogsOut)
+{
+    db::EFbError lost(QStringLiteral("Error reading data from the connection."), {isc_net_read_err});
+    DM->DataSetsContainer().DatabaseError(*Schools, lost);
+    EXPECT_FALSE(DM->IsConnected());
+    EXPECT_TRUE(DM->GetUserName().isEmpty());
+    EXPECT_EQ(lost.Message(), QStringLiteral("Error reading data from the connection."));
+}

@@ -3,6 +3,11 @@
 #include "tests/core/dm1_fixture.h"
 
 #include "core/UMNotBuiltYet.h"
+#include "dbadmin/UMDBUtilsIntf.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -15,6 +20,54 @@ int EventCount(DM1Test &, db::Attachment &ADb, int ACode, const QString &AText)
                                      {{QStringLiteral("K"), ACode}, {QStringLiteral("P"), AText}})
         .toInt();
 }
+
+// A client-files store that offers four stored files to the filter.
+class TFakeFileUpdate : public TMEDBFileUpdateNotBuilt
+{
+public:
+    void CheckAndUpdateFilesFromDB(db::Attachment &, const QString &AFolder, int AFlags,
+                                   const TBeforeLoadEvent &AOnBeforeLoad, const TProgressEvent &AOnProgress) override
+    {
+        ++Calls;
+        Folder = AFolder;
+        Flags = AFlags;
+        for (int stored : {8, 8 | 16, 2, 0}) {
+            bool go = true;
+            int flags = stored;
+            AOnBeforeLoad(QStringLiteral("soubor"), go, flags);
+            Filtered.push_back({go, flags});
+        }
+        AOnProgress(QStringLiteral("Aktualizace souborů"), 40);
+    }
+    int Calls = 0;
+    QString Folder;
+    int Flags = -1;
+    std::vector<std::pair<bool, int>> Filtered;
+};
+
+// The main window as far as the data module reaches it: records the
+// progress reports.
+class TFakeMainWindow : public IMDM1MainWindow, public IMDBProgress
+{
+public:
+    void BeginUpdate() override { ++Locks; }
+    void EndUpdate() override { --Locks; }
+    bool QueryCloseAll() override { return CloseAll; }
+    void BringToFront() override {}
+    void SetSBText(int, const QString &, int) override {}
+    void RefreshForm() override {}
+    IMDBProgress *Progress() override { return this; }
+    void ShowException(const std::exception &AError) override { Shown << QString::fromUtf8(AError.what()); }
+    bool IsAborted() override { return false; }
+    bool ShowProgress(TMDBProgressKind AKind, const QVariant &AData, const QString &AMsg) override
+    {
+        Reports << QStringLiteral("%1|%2|%3").arg(int(AKind)).arg(AData.toInt()).arg(AMsg);
+        return true;
+    }
+    int Locks = 0;
+    bool CloseAll = true;
+    QStringList Shown, Reports;
+};
 
 } // namespace
 
@@ -245,17 +298,74 @@ TEST(DM1ServerTest, ServerVersionLogsInThroughTheServer)
     SetMEQuestions(&questions);
     {
         TDM1 dm(&registry);
+        auto files = std::make_unique<TFakeFileUpdate>();
+        TFakeFileUpdate *store = files.get();
+        dm.SetFileUpdate(std::move(files));
+        auto window = std::make_unique<TFakeMainWindow>();
+        TFakeMainWindow *mainWindow = window.get();
+        dm.SetMainWindow(std::move(window));
+        dm.Init();
         dm.SetDatabaseName(database->Params().Database);
         EXPECT_THROW(dm.DBConnect(database->Params().User, QStringLiteral("nespravne-heslo"), {ccODS}), db::EFbError);
         EXPECT_FALSE(dm.IsConnected());
+        EXPECT_EQ(store->Calls, 0) << "a refused attach comes before the refresh";
         dm.DBConnect(database->Params().User, database->Params().Password, {ccODS});
         EXPECT_TRUE(dm.IsConnected());
+        EXPECT_EQ(mainWindow->Locks, 0);
+        // Only the files replaced through the restart folder, written at once.
+        EXPECT_EQ(store->Calls, 1);
+        EXPECT_EQ(store->Flags, 0);
+        EXPECT_EQ(store->Folder, dm.FileUpdate().AppDir());
+        const std::vector<std::pair<bool, int>> filtered{{true, 0}, {true, 16}, {false, 2}, {false, 0}};
+        EXPECT_EQ(store->Filtered, filtered);
+        EXPECT_TRUE(mainWindow->Reports.contains(QStringLiteral("%1|40|Aktualizace souborů, 40 %").arg(int(pkMsgProgress))));
         EXPECT_GE(dm.GetConnectedUserCount(), 1);
         EXPECT_EQ(db::Statement::QueryValue(database->Db(), nullptr,
                                             QStringLiteral("select count(*) from UDALOSTI where KOD = 1"))
                       .toInt(),
                   1);
         dm.DBDisconnect(true);
+        dm.DBConnect(database->Params().User, database->Params().Password, {ccODS});
+        EXPECT_EQ(store->Calls, 1) << "only until the first successful login";
+        mainWindow->CloseAll = false;
+        EXPECT_THROW(dm.DBDisconnect(true), EAbort);
+        EXPECT_TRUE(dm.IsConnected()) << "No to closing the windows keeps the connection";
+        mainWindow->CloseAll = true;
+        dm.DBDisconnect(true);
     }
     SetMEQuestions(nullptr);
+}
+
+TEST_F(DM1Test, InitEmptiesTheTempFolderWithoutLeavingIt)
+{
+    const QDir temp(DM->GetTempDir());
+    QTemporaryDir outside;
+    auto touch = [](const QString &APath) {
+        QFile file(APath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
+    };
+    ASSERT_TRUE(temp.mkpath(QStringLiteral("sub")));
+    touch(temp.filePath(QStringLiteral("a.tmp")));
+    touch(temp.filePath(QStringLiteral("sub/b.tmp")));
+    touch(outside.filePath(QStringLiteral("keep.txt")));
+    touch(outside.filePath(QStringLiteral("inner.txt")));
+    QFile::remove(temp.filePath(QStringLiteral("link.tmp")));
+    QFile::remove(temp.filePath(QStringLiteral("outdir")));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("keep.txt")), temp.filePath(QStringLiteral("link.tmp"))));
+    ASSERT_TRUE(QFile::link(outside.path(), temp.filePath(QStringLiteral("outdir"))));
+
+    DM->Init();
+
+    EXPECT_FALSE(temp.exists(QStringLiteral("a.tmp")));
+    EXPECT_FALSE(temp.exists(QStringLiteral("sub/b.tmp")));
+    EXPECT_FALSE(QFileInfo(temp.filePath(QStringLiteral("link.tmp"))).isSymLink());
+    EXPECT_TRUE(temp.exists(QStringLiteral("sub"))) << "folders stay";
+    EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
+    EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("inner.txt"))));
+    QFile::remove(temp.filePath(QStringLiteral("outdir")));
+
+    EXPECT_FALSE(DM->ComputerName().isEmpty());
+    EXPECT_LE(DM->ComputerName().size(), 15);
+    EXPECT_TRUE(QDir(DM->FileUpdate().RestartFilesDir()).exists());
+    EXPECT_EQ(QFileInfo(DM->FileUpdate().RestartFilesDir()).fileName(), QStringLiteral("restart_files"));
 }
