@@ -1,11 +1,13 @@
 #include "core/UDM1.h"
 
+#include "core/MEExceptions.h"
 #include "core/UMEventLog.h"
 #include "core/UMNotBuiltYet.h"
 #include "core/base/MEUtils.h"
 #include "core/base/UMEQuestions.h"
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBUtilsIntf.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Statement.h"
 
 #include <QAbstractSpinBox>
@@ -452,6 +454,10 @@ void TDM1::HandleException(const std::exception &E)
     // A silent stop is never shown, so it is not an error to log.
     if (dynamic_cast<const EAbort *>(&E))
         return;
+    if (const auto *dataError = dynamic_cast<const EMEControlDataError *>(&E)) {
+        ShowWarning(dataError->Message());
+        dataError->FocusErrorControl();
+    }
     try {
         SaveDataEvent(ecError, TMEventLog::ExceptionText(E));
     } catch (const std::exception &e) {
@@ -512,6 +518,16 @@ int TDM1::GetFieldSize(const QString &szTblName, const QString &szFldName)
     return row.first().toInt();
 }
 
+void TDM1::AssignDatabaseToForm(QObject *ADest)
+{
+    if (!ADest)
+        return;
+    const auto dataSets = ADest->findChildren<db::DataSet *>();
+    for (db::DataSet *dataSet : dataSets)
+        if (!dataSet->Database())
+            dataSet->SetDatabase(&FDatabase);
+}
+
 // ---- required editors -----------------------------------------------------
 
 bool IsEmptyValue(const QVariant &V)
@@ -519,6 +535,12 @@ bool IsEmptyValue(const QVariant &V)
     if (V.typeId() == QMetaType::QString)
         return V.isNull() || V.toString().trimmed().isEmpty();
     return V.isNull();
+}
+
+void CheckControlFilled(QWidget *AControl, const QString &AMsg)
+{
+    if (!IsControlFilled(AControl))
+        RaiseControlDataError(AControl, AMsg);
 }
 
 bool IsControlFilled(const QWidget *AControl)

@@ -24,6 +24,7 @@
 #include <memory>
 
 class IMDBProgress;
+class QObject;
 class QWidget;
 class TWendlorRegistry;
 
@@ -131,7 +132,9 @@ public:
     // Event log: writes one event while connected; a failure is shown and
     // never reaches the caller.
     void SaveDataEvent(int iEventID, const QString &szMsg);
-    // Logs an error shown to the user (code 0, its class name and message).
+    // Logs an error shown to the user (code 0, its class name and
+    // message); a control-data error is shown here as a warning and its
+    // control focused.
     void HandleException(const std::exception &E);
 
     // The first column of the first row, and the whole first row.
@@ -163,6 +166,10 @@ public:
     // The character length of a table column (0 for a column that is not
     // text); a missing column raises.
     int GetFieldSize(const QString &szTblName, const QString &szFldName);
+
+    // Every dataset owned by ADest (at any depth) that has no database gets
+    // the data module's.
+    void AssignDatabaseToForm(QObject *ADest);
 
     // The central dataset rules (installed as the default container).
     TDM1DataSetsContainer &DataSetsContainer() { return FDataSetsContainer; }
@@ -210,5 +217,7 @@ private:
 // a line edit or combo box whose text is not blank, or a group of radio
 // buttons with one checked; any other control is not filled.
 bool IsControlFilled(const QWidget *AControl);
+// Raises the control-data error with AMsg for a control that is not filled.
+void CheckControlFilled(QWidget *AControl, const QString &AMsg);
 // A Variant that is null, or a blank text.
 bool IsEmptyValue(const QVariant &V);

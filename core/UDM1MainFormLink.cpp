@@ -1,5 +1,6 @@
 #include "core/UDM1MainFormLink.h"
 
+#include "core/MEExceptions.h"
 #include "core/UMEventLog.h"
 #include "core/UMain.h"
 #include "core/base/MEUtils.h"
@@ -39,8 +40,10 @@ std::unique_ptr<TDM1> CreateDM1(TMainForm &AMainForm, TWendlorRegistry *ARegistr
     dm->SetMainWindow(std::make_unique<TDM1MainFormLink>(AMainForm));
     TDM1 *module = dm.get();
     AMainForm.OnException = [module](const std::exception &AError) {
+        // A control-data error is shown as a warning by the data module.
         module->HandleException(AError);
-        ShowError(TMEventLog::ExceptionMessage(AError));
+        if (!dynamic_cast<const EMEControlDataError *>(&AError))
+            ShowError(TMEventLog::ExceptionMessage(AError));
     };
     AMainForm.SetDataModule(module);
     return dm;

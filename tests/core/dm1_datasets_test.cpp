@@ -146,3 +146,15 @@ TEST_F(DM1DataSetTest, LostConnectionLogsOut)
     EXPECT_TRUE(DM->GetUserName().isEmpty());
     EXPECT_EQ(lost.Message(), QStringLiteral("Error reading data from the connection."));
 }
+
+TEST_F(DM1DataSetTest, FormDataSetsGetTheDatabase)
+{
+    QObject form;
+    QObject panel(&form);
+    auto *inner = new db::DataSet(nullptr, &panel);
+    db::Attachment other;
+    auto *own = new db::DataSet(&other, &form);
+    DM->AssignDatabaseToForm(&form);
+    EXPECT_EQ(inner->Database(), &DM->Database());
+    EXPECT_EQ(own->Database(), &other);
+}

@@ -3,6 +3,7 @@
 #include "tests/core/dm1_fixture.h"
 
 #include "core/UDM1MainFormLink.h"
+#include "core/MEExceptions.h"
 #include "core/UMain.h"
 #include "dbadmin/UMIBDACDBLoginDlg.h"
 #include "tests/core/CoreTestApp.h"
@@ -49,6 +50,26 @@ TEST_F(DM1MainFormTest, FailedLoginReleasesTheBusyLock)
     EXPECT_THROW(Login(QStringLiteral("NOVAK"), QStringLiteral("spatne")), Exception);
     EXPECT_FALSE(Form->IsUpdateLocked());
     EXPECT_EQ(Form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Databáze není aktivní"));
+}
+
+TEST_F(DM1MainFormTest, ControlDataErrorIsAWarningThatFocusesItsControl)
+{
+    Login();
+    Form->show();
+    QLineEdit edit(Form.get());
+    edit.show();
+    try {
+        CheckControlFilled(&edit, QStringLiteral("Příjmení je nutno zadat"));
+        FAIL();
+    } catch (const EMEControlDataError &e) {
+        Form->HandleException(e);
+    }
+    ASSERT_EQ(Questions.Asked.size(), 1u);
+    EXPECT_EQ(Questions.Asked[0].Text, QStringLiteral("Příjmení je nutno zadat"));
+    EXPECT_EQ(Questions.Asked[0].Flags & MEMsgFlags::mbIconMask, MEMsgFlags::mbIconWarning);
+    EXPECT_EQ(Form->focusWidget(), &edit);
+    EXPECT_EQ(Value(QStringLiteral("select POPIS from UDALOSTI where KOD = 0")).toString(),
+              QStringLiteral("EMEControlDataError\r\nPříjmení je nutno zadat"));
 }
 
 TEST_F(DM1MainFormTest, ErrorsTheWindowShowsAreLogged)
