@@ -175,7 +175,15 @@ QDateTime TDM1::GetDBServerDateTime()
 
 int TDM1::GetConnectedUserCount()
 {
-    return GetConnected() ? static_cast<int>(FDatabase.AttachedUserNames().size()) : 0;
+    if (!GetConnected())
+        return 0;
+    try {
+        return static_cast<int>(FDatabase.AttachedUserNames().size());
+    } catch (const db::EFbError &e) {
+        if (e.IsConnectionLost())
+            ConnectionLost();
+        throw;
+    }
 }
 
 bool TDM1::GetInternetConnected()
@@ -429,6 +437,9 @@ void TDM1::DBDisconnect(bool AClearLoginParams)
 
 void TDM1::ConnectionLost()
 {
+    // Nothing can be written over a lost connection: it is closed first,
+    // so that the logout does not try to log itself.
+    FDatabase.Detach();
     try {
         DBDisconnect(true);
     } catch (const std::exception &) {

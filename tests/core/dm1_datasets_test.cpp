@@ -158,3 +158,18 @@ TEST_F(DM1DataSetTest, FormDataSetsGetTheDatabase)
     EXPECT_EQ(inner->Database(), &DM->Database());
     EXPECT_EQ(own->Database(), &other);
 }
+
+TEST_F(DM1DataSetTest, AttachmentShutDownByTheServerLogsOut)
+{
+    const QVariant mine = DM->QueryValue(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE"));
+    Exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :I"), {{QStringLiteral("I"), mine}});
+    try {
+        DM->GetConnectedUserCount();
+        FAIL() << "a lost connection must be reported";
+    } catch (const db::EFbError &e) {
+        EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+    }
+    EXPECT_FALSE(DM->IsConnected());
+    EXPECT_EQ(DM->GetConnectedUserCount(), 0);
+    EXPECT_TRUE(Questions.Asked.empty()) << "no failed logout is shown";
+}
