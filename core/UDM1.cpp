@@ -80,7 +80,7 @@ TDM1::TDM1(TWendlorRegistry *ARegistry)
       FFileUpdate(std::make_unique<TMEDBFileUpdateNotBuilt>())
 {
     FParams.Charset = QStringLiteral("UTF8");
-    FParams.User.clear();
+    FParams.User.clear(); // nobody is logged in yet
     FParams.Database = FRegistry.DatabaseName();
     InitEmbedServerSecurity();
     FDataSetsContainer.UserName = [this] { return GetUserName(); };
@@ -93,6 +93,11 @@ TDM1::~TDM1()
     FDestroying = true;
     if (db::DataSetsContainer::Default() == &FDataSetsContainer)
         db::DataSetsContainer::SetDefault(nullptr);
+    // The end of the program logs the user out (the windows are gone).
+    try {
+        DBDisconnect(false);
+    } catch (const std::exception &) {
+    }
     FDatabase.Detach();
 }
 
@@ -430,9 +435,10 @@ void TDM1::DBDisconnect(bool AClearLoginParams)
         FUserNameDesc.clear();
         FDBVersion.Clear();
     }
-    if (mainWindow)
+    if (mainWindow) {
         mainWindow->RefreshForm();
-    ProcessMessages();
+        ProcessMessages();
+    }
 }
 
 void TDM1::ConnectionLost()

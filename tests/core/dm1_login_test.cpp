@@ -276,6 +276,13 @@ TEST_F(DM1Test, ErrorsShownToTheUserAreLoggedWithTheirClassName)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("EFbError\r\nchyba serveru"), QStringLiteral("std::runtime_error\r\ncizí")}));
 }
 
+TEST_F(DM1Test, EndOfTheProgramLogsOut)
+{
+    Login();
+    DM.reset();
+    EXPECT_EQ(EventCount(*this, Db->Db(), 2, QStringLiteral("Odhlášení uživatele NOVAK")), 1);
+}
+
 TEST_F(DM1Test, LogoutWithoutALoginNameWritesNothing)
 {
     Login();
