@@ -46,7 +46,19 @@ QString ProgramDir()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
+TDM1 *GDM1 = nullptr;
+
 } // namespace
+
+TDM1 *DM1()
+{
+    return GDM1;
+}
+
+void SetDM1(TDM1 *ADataModule)
+{
+    GDM1 = ADataModule;
+}
 
 // The main window's busy lock and the wait cursor, released on every path.
 class TDM1::TBusyLock
@@ -91,6 +103,8 @@ TDM1::TDM1(TWendlorRegistry *ARegistry)
 TDM1::~TDM1()
 {
     FDestroying = true;
+    if (GDM1 == this)
+        GDM1 = nullptr;
     if (db::DataSetsContainer::Default() == &FDataSetsContainer)
         db::DataSetsContainer::SetDefault(nullptr);
     // The end of the program logs the user out (the windows are gone).

@@ -213,6 +213,10 @@ private:
     TMDBEmbeddedServerSecurityOptions FEmbedServerSecurity;
 };
 
+// The program's data module, nullptr while there is none.
+TDM1 *DM1();
+void SetDM1(TDM1 *ADataModule);
+
 // Required-editor test: an editor with a value (spin, date or text edit),
 // a line edit or combo box whose text is not blank, or a group of radio
 // buttons with one checked; any other control is not filled.

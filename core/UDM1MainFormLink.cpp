@@ -46,5 +46,6 @@ std::unique_ptr<TDM1> CreateDM1(TMainForm &AMainForm, TWendlorRegistry *ARegistr
             ShowError(TMEventLog::ExceptionMessage(AError));
     };
     AMainForm.SetDataModule(module);
+    SetDM1(module);
     return dm;
 }

@@ -34,6 +34,7 @@ protected:
 
 TEST_F(DM1MainFormTest, StatusBarShowsTheUserAndTheDatabaseVersion)
 {
+    EXPECT_EQ(DM1(), DM.get());
     Login();
     EXPECT_TRUE(Form->DataModule()->IsConnected());
     EXPECT_EQ(Form->SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Přihlášen uživatel \"Jan Novák\""));
