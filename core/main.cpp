@@ -1,4 +1,5 @@
 // The main program vezedoru.
+#include "core/UDM1MainFormLink.h"
 #include "core/UMAppInstances.h"
 #include "core/UMDataModuleIntf.h"
 #include "core/UMLocaleCorrect.h"
@@ -131,8 +132,7 @@ int Run(TMApplication &AApp)
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     auto mainForm = std::make_unique<TMainForm>(args);
-    auto dataModule = std::make_unique<TMNotConnectedDataModule>();
-    mainForm->SetDataModule(dataModule.get());
+    auto dataModule = CreateDM1(*mainForm);
 
     // A second copy tells the first to come to the front and ends here,
     // before it touches anything.
