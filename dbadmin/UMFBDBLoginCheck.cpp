@@ -47,9 +47,11 @@ void IBDACCheckUserPassword(db::Attachment &AConnection, const QString &AUserNam
     }
     db::Transaction transaction(AConnection, options);
     transaction.Start();
+    // User names are compared as the server compares logins: the accounts
+    // window stores them in capitals, and "admin" is the login ADMIN.
     db::Statement query(AConnection, &transaction,
                         QStringLiteral("select USER_NAME, PASSWD, FIRST_NAME, MIDDLE_NAME, LAST_NAME from USERS "
-                                       "where USER_NAME = :P_USER_NAME"));
+                                       "where upper(USER_NAME) = upper(:P_USER_NAME)"));
     query.SetParam(QStringLiteral("P_USER_NAME"), AUserName);
     query.Execute();
     bool match = false;

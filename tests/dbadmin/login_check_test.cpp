@@ -52,6 +52,13 @@ TEST_F(LocalLoginTest, RightPasswordFillsTheNames)
     }
 }
 
+TEST_F(LocalLoginTest, NameIsComparedLikeAServerLogin)
+{
+    TMDBServerUser names;
+    EXPECT_EQ(Check(QStringLiteral("o'neil"), QStringLiteral("Žluť 1"), mehtBytes, &names), QString());
+    EXPECT_EQ(names.UserName, QStringLiteral("O'NEIL"));
+}
+
 TEST_F(LocalLoginTest, UnknownUserAndWrongPasswordGiveTheSameMessage)
 {
     TMDBServerUser names;
