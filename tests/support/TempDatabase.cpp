@@ -2,32 +2,49 @@
 
 #include "platform/db/SqlScript.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 namespace testsupport {
 
 namespace {
 
-// Building the full schema takes a while; it is built once per test
-// program and copied for each database that needs it.
+// Building the full schema takes a few seconds, and every test runs in a
+// process of its own: the database built from the scripts is kept in the
+// temp folder under the scripts' digest and copied for each test. Processes
+// that build it at the same time each rename their own copy into place; the
+// first one wins.
 QString FullSchemaTemplate()
 {
     static QMutex mutex;
-    static std::unique_ptr<QTemporaryDir> dir;
     QMutexLocker lock(&mutex);
-    if (!dir) {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const QString path = folder->filePath(QStringLiteral("template.fdb"));
-        db::ConnectParams params;
-        params.Database = path;
-        db::Attachment attachment;
-        db::CreateDatabaseFromScripts(attachment, params, DatabaseScriptsDir());
-        attachment.Detach();
-        dir = std::move(folder);
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    const QDir scripts(DatabaseScriptsDir());
+    for (const QString &name : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(scripts.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            digest.addData(name.toUtf8() + file.readAll());
     }
-    return dir->filePath(QStringLiteral("template.fdb"));
+    const QString path = QDir(QDir::tempPath()).filePath(
+        QStringLiteral("wendlor-test-schema-%1.fdb").arg(QString::fromLatin1(digest.result().toHex().left(16))));
+    if (QFileInfo::exists(path))
+        return path;
+    QTemporaryDir folder;
+    const QString built = folder.filePath(QStringLiteral("template.fdb"));
+    db::ConnectParams params;
+    params.Database = built;
+    db::Attachment attachment;
+    db::CreateDatabaseFromScripts(attachment, params, DatabaseScriptsDir());
+    attachment.Detach();
+    const QString staged = path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    QFile::copy(built, staged);
+    if (!QFile::rename(staged, path))
+        QFile::remove(staged);
+    return path;
 }
 
 } // namespace
