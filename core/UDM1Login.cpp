@@ -26,16 +26,28 @@ void TDM1::AskLogin()
         Abort();
 }
 
+namespace {
+
+// The user as the status bar names him: his full name, or his login when
+// the account carries no names (SYSDBA, a first user made by the installer).
+QString UserDescription(const TMDBServerUser &ANames)
+{
+    const QString fullName = ANames.GetFullUserName();
+    return fullName.isEmpty() ? ANames.UserName : fullName;
+}
+
+} // namespace
+
 void TDM1::CheckLocalUser()
 {
     TMDBServerUser names;
     IBDACCheckConnectionUserPassword(FDatabase, FPasswordHash, &names, FEmbedServerSecurity.HashType);
-    FUserNameDesc = names.GetFullUserName();
+    FUserNameDesc = UserDescription(names);
 }
 
 void TDM1::ReadServerUser()
 {
     TMDBServerUser names;
     IBDACGetServerUserInfo(FDatabase, &names);
-    FUserNameDesc = names.GetFullUserName();
+    FUserNameDesc = UserDescription(names);
 }

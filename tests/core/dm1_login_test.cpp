@@ -90,6 +90,14 @@ TEST_F(DM1Test, RightPasswordLogsInAndIsRecorded)
     EXPECT_TRUE(DM->GetUserName().isEmpty());
 }
 
+TEST_F(DM1Test, UserWithoutNamesIsDescribedByLogin)
+{
+    AddUser(QStringLiteral("ADMIN"), QStringLiteral("tajne"), QString(), QString());
+    DM->Init();
+    Login(QStringLiteral("admin"), QStringLiteral("tajne"));
+    EXPECT_EQ(DM->GetUserNameDescription(), QStringLiteral("ADMIN"));
+}
+
 TEST_F(DM1Test, WrongPasswordOrUnknownUserIsRefused)
 {
     for (const auto &[user, password] : {std::pair{"NOVAK", "spatne"}, std::pair{"NIKDO", "heslo"}}) {
