@@ -8,13 +8,13 @@
 // an existing database.
 
 #include "core/base/UWendlorRegistry.h"
+#include "dbadmin/UMDBHash.h"
 #include "platform/db/FbError.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/Statement.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -116,10 +116,12 @@ int main(int argc, char *argv[])
         params.Database = file;
         db::Attachment attachment;
         db::CreateDatabaseFromScripts(attachment, params, parser.value(scriptsOption));
+        // The local version checks logins against this table's SHA-512 digest.
+        TMDBDCPsha512HashStr hash;
         db::Statement::ExecuteSql(attachment, nullptr,
                                   QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD) VALUES (:P_USER, :P_PASSWD)"),
                                   {{QStringLiteral("P_USER"), user.toUpper()},
-                                   {QStringLiteral("P_PASSWD"), QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha512)}});
+                                   {QStringLiteral("P_PASSWD"), hash.SaveHashToField(hash.HashString(password), mehtBytes)}});
         attachment.Detach();
         if (parser.isSet(ownerOption))
             GiveTo(parser.value(ownerOption), {folder, file});
