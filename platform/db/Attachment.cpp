@@ -1,6 +1,7 @@
 #include "platform/db/Attachment.h"
 
 #include "platform/db/FbError.h"
+#include "platform/db/InfoBuffer.h"
 #include "platform/db/ParamBuffer.h"
 
 #include <QRegularExpression>
@@ -121,27 +122,12 @@ QByteArray Attachment::InfoItem(char item, bool all)
     QByteArray buffer(65536, '\0');
     isc_database_info(status, &m_handle, 1, &item, static_cast<short>(buffer.size() - 1), buffer.data());
     CheckStatus(status);
-    QByteArray result;
-    const char *p = buffer.constData();
-    const char *end = p + buffer.size();
-    while (p < end && *p != isc_info_end) {
-        const char tag = *p++;
-        const short length = static_cast<short>(isc_vax_integer(p, 2));
-        p += 2;
-        if (tag == item) {
-            result.append(p, length);
-            if (!all)
-                break;
-        }
-        p += length;
-    }
-    return result;
+    return InfoBuffer(buffer).Value(item, all);
 }
 
 int Attachment::InfoInt(char item)
 {
-    const QByteArray data = InfoItem(item);
-    return static_cast<int>(isc_vax_integer(data.constData(), static_cast<short>(data.size())));
+    return static_cast<int>(InfoBuffer::ToInteger(InfoItem(item)));
 }
 
 int Attachment::OdsMajorVersion()

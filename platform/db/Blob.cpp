@@ -1,6 +1,7 @@
 #include "platform/db/Blob.h"
 
 #include "platform/db/FbError.h"
+#include "platform/db/InfoBuffer.h"
 
 namespace db {
 
@@ -43,14 +44,11 @@ void Blob::Close()
 qint64 Blob::Length()
 {
     const char items[] = {isc_info_blob_total_length};
-    char buffer[32];
+    QByteArray buffer(32, '\0');
     ISC_STATUS_ARRAY status;
-    isc_blob_info(status, &m_handle, sizeof items, items, sizeof buffer, buffer);
+    isc_blob_info(status, &m_handle, sizeof items, items, static_cast<short>(buffer.size()), buffer.data());
     CheckStatus(status);
-    if (buffer[0] != isc_info_blob_total_length)
-        return 0;
-    const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
-    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(buffer + 3), length);
+    return InfoBuffer(buffer).Integer(isc_info_blob_total_length).value_or(0);
 }
 
 Blob::SegmentResult Blob::ReadSegment(char *buffer, int max, int &read)

@@ -613,6 +613,16 @@ void CheckGeneratedWrite(const QString &table, const QStringList &keys)
 
 } // namespace
 
+QString DataSet::KeyCondition(const QVariantList &keyValues, QVariantMap &params) const
+{
+    QStringList conditions;
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        conditions << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields[k])).arg(k + 1);
+        params.insert(QStringLiteral("K%1").arg(k + 1), keyValues.value(k));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
 void DataSet::WriteInsert(Transaction &transaction)
 {
     if (!m_insertSql.isEmpty()) {
@@ -670,17 +680,12 @@ void DataSet::WriteUpdate(Transaction &transaction)
     }
     if (assignments.isEmpty())
         return;
-    QStringList conditions;
     const QVariantList oldKeys = KeyValues(m_oldValues);
     if (oldKeys.size() != m_keyFields.size())
         throw EFbError(QStringLiteral("Nelze zapisovat: dataset %1 neobsahuje klíč tabulky %2").arg(objectName(), m_updateTable));
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        conditions << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields[k])).arg(k + 1);
-        params.insert(QStringLiteral("K%1").arg(k + 1), oldKeys[k]);
-    }
     Statement update(*m_database, &transaction,
                      QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                         .arg(Quoted(m_updateTable), assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))));
+                         .arg(Quoted(m_updateTable), assignments.join(QStringLiteral(", ")), KeyCondition(oldKeys, params)));
     update.SetParams(params);
     update.Execute();
     if (update.RowsAffected() == 0)
@@ -699,14 +704,9 @@ void DataSet::WriteDelete(Transaction &transaction)
     const QVariantList keys = KeyValues(row);
     if (keys.size() != m_keyFields.size())
         throw EFbError(QStringLiteral("Nelze odstranit: dataset %1 neobsahuje klíč tabulky %2").arg(objectName(), m_updateTable));
-    QStringList conditions;
     QVariantMap params;
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        conditions << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields[k])).arg(k + 1);
-        params.insert(QStringLiteral("K%1").arg(k + 1), keys[k]);
-    }
-    Statement::ExecuteSql(*m_database, &transaction,
-                          QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(m_updateTable), conditions.join(QStringLiteral(" AND "))),
+    const QString condition = KeyCondition(keys, params);
+    Statement::ExecuteSql(*m_database, &transaction, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(m_updateTable), condition),
                           params);
 }
 
@@ -733,14 +733,9 @@ void DataSet::RefreshRow(Transaction &transaction, const QVariantList &keyValues
     }
     if (m_updateTable.isEmpty() || m_keyFields.isEmpty() || keyValues.size() != m_keyFields.size())
         return;
-    QStringList conditions;
     QVariantMap params;
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        conditions << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields[k])).arg(k + 1);
-        params.insert(QStringLiteral("K%1").arg(k + 1), keyValues[k]);
-    }
-    Statement refresh(*m_database, &transaction,
-                      QStringLiteral("SELECT * FROM %1 WHERE %2").arg(Quoted(m_updateTable), conditions.join(QStringLiteral(" AND "))));
+    const QString condition = KeyCondition(keyValues, params);
+    Statement refresh(*m_database, &transaction, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(Quoted(m_updateTable), condition));
     refresh.SetParams(params);
     refresh.Execute();
     if (refresh.Fetch()) {

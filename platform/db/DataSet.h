@@ -196,6 +196,8 @@ private:
     void RefreshRow(Transaction &transaction, const QVariantList &keyValues);
     QStringList WritableFields() const;
     QVariantList KeyValues(const QVariantList &row) const;
+    // "KEY1 = :K1 AND ..." over the key fields, their values put in params.
+    QString KeyCondition(const QVariantList &keyValues, QVariantMap &params) const;
     void SetState(DataSetState state);
 
     Attachment *m_database;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Blob.h"
 #include "platform/db/FbError.h"
+#include "platform/db/InfoBuffer.h"
 #include "platform/db/SqlParams.h"
 
 #include <QDateTime>
@@ -172,15 +173,12 @@ void Statement::Prepare(const QString &sql)
 void Statement::ReadInfo()
 {
     const char items[] = {isc_info_sql_stmt_type};
-    char buffer[16];
+    QByteArray buffer(16, '\0');
     ISC_STATUS_ARRAY status;
-    isc_dsql_sql_info(status, &m_handle, sizeof items, items, sizeof buffer, buffer);
+    isc_dsql_sql_info(status, &m_handle, sizeof items, items, static_cast<short>(buffer.size()), buffer.data());
     CheckStatus(status);
-    m_type = StatementType::Unknown;
-    if (buffer[0] == isc_info_sql_stmt_type) {
-        const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
-        m_type = TypeFromInfo(static_cast<int>(isc_vax_integer(buffer + 3, length)));
-    }
+    const auto type = InfoBuffer(buffer).Integer(isc_info_sql_stmt_type);
+    m_type = type ? TypeFromInfo(static_cast<int>(*type)) : StatementType::Unknown;
 }
 
 void Statement::Describe()
@@ -613,23 +611,16 @@ QVariant Statement::Value(const QString &name) const
 qint64 Statement::RowsAffected()
 {
     const char items[] = {isc_info_sql_records};
-    char buffer[128];
+    QByteArray buffer(128, '\0');
     ISC_STATUS_ARRAY status;
-    isc_dsql_sql_info(status, &m_handle, sizeof items, items, sizeof buffer, buffer);
+    isc_dsql_sql_info(status, &m_handle, sizeof items, items, static_cast<short>(buffer.size()), buffer.data());
     CheckStatus(status);
-    if (buffer[0] != isc_info_sql_records)
-        return 0;
+    // The records item holds one count per kind of change.
     qint64 total = 0;
-    const char *p = buffer + 3;
-    while (*p != isc_info_end) {
-        const char item = *p++;
-        const short length = static_cast<short>(isc_vax_integer(p, 2));
-        p += 2;
-        const qint64 count = isc_vax_integer(p, length);
-        p += length;
+    const InfoBuffer counts(InfoBuffer(buffer).Value(isc_info_sql_records));
+    for (const auto &[item, value] : counts.Items())
         if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
-            total += count;
-    }
+            total += InfoBuffer::ToInteger(value);
     return total;
 }
 
