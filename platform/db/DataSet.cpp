@@ -706,8 +706,11 @@ void DataSet::WriteDelete(Transaction &transaction)
         throw EFbError(QStringLiteral("Nelze odstranit: dataset %1 neobsahuje klíč tabulky %2").arg(objectName(), m_updateTable));
     QVariantMap params;
     const QString condition = KeyCondition(keys, params);
-    Statement::ExecuteSql(*m_database, &transaction, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(m_updateTable), condition),
-                          params);
+    Statement remove(*m_database, &transaction, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(m_updateTable), condition));
+    remove.SetParams(params);
+    remove.Execute();
+    if (remove.RowsAffected() == 0)
+        throw EFbError(QStringLiteral("Záznam nebyl odstraněn: v databázi již neexistuje (odstranil jej jiný uživatel)"));
 }
 
 void DataSet::RefreshRow(Transaction &transaction, const QVariantList &keyValues)

@@ -153,6 +153,9 @@ TEST_F(DataSetTest, ChangedOrDeletedRowIsNotReportedAsSaved)
     dataSet->SetValue(QStringLiteral("PRIJMENI"), QStringLiteral("X"));
     Statement::ExecuteSql(database->Db(), nullptr, QStringLiteral("DELETE FROM OSOBA WHERE ID = 1"));
     EXPECT_THROW(dataSet->Post(), EFbError);
+    dataSet->Cancel();
+    EXPECT_THROW(dataSet->Delete(), EFbError);
+    EXPECT_EQ(dataSet->RecordCount(), 3);
 }
 
 TEST_F(DataSetTest, UpdateTransactionOfTheCallerIsLeftOpen)
