@@ -2,16 +2,7 @@
 
 namespace db {
 
-namespace {
-
-bool IsNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-// Skips a literal, quoted name or comment starting at i; answers the index
-// after it, or i when nothing is to be skipped there.
-int SkipNonCode(const QString &s, int i)
+int SkipLiteralOrComment(const QString &s, int i)
 {
     const QChar c = s[i];
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
@@ -39,12 +30,19 @@ int SkipNonCode(const QString &s, int i)
     return i;
 }
 
+namespace {
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
 // Index of the AS that ends an EXECUTE BLOCK header, or -1.
 int ExecuteBlockHeaderEnd(const QString &s)
 {
     int depth = 0;
     for (int i = 0; i < s.size();) {
-        const int skipped = SkipNonCode(s, i);
+        const int skipped = SkipLiteralOrComment(s, i);
         if (skipped != i) {
             i = skipped;
             continue;
@@ -74,7 +72,7 @@ QString LeadingKeywords(const QString &sql, int count)
 {
     QStringList words;
     for (int i = 0; i < sql.size() && words.size() < count;) {
-        const int skipped = SkipNonCode(sql, i);
+        const int skipped = SkipLiteralOrComment(sql, i);
         if (skipped != i) {
             i = skipped;
             continue;
@@ -114,7 +112,7 @@ ParsedSql ParseNamedParams(const QString &sql)
     out.reserve(sql.size());
     int i = 0;
     while (i < limit) {
-        const int skipped = SkipNonCode(sql, i);
+        const int skipped = SkipLiteralOrComment(sql, i);
         if (skipped != i) {
             out += sql.mid(i, skipped - i);
             i = skipped;

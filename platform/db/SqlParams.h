@@ -19,6 +19,10 @@ struct ParsedSql
 // EXECUTE BLOCK (before its AS) is read for parameters.
 ParsedSql ParseNamedParams(const QString &sql);
 
+// When a string literal, a quoted name or a comment starts at `index`, the
+// index just after it (a line comment with its line end); otherwise `index`.
+int SkipLiteralOrComment(const QString &sql, int index);
+
 // The first keyword(s) of a statement, upper-cased, with comments skipped
 // (for example "SELECT", "EXECUTE BLOCK", "CREATE").
 QString LeadingKeywords(const QString &sql, int count = 2);

@@ -37,42 +37,15 @@ QList<ScriptStatement> SplitSqlScript(const QString &script)
         const QChar c = script[i];
         if (current.trimmed().isEmpty() && !c.isSpace())
             startLine = line;
-        // Literals, quoted names and comments are copied as they are.
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < script.size()) {
-                if (script[j] == c) {
-                    if (j + 1 < script.size() && script[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const QString part = script.mid(i, j + 1 - i);
+        // Literals and quoted names are copied as they are; comments too,
+        // except before a statement.
+        const int skipped = SkipLiteralOrComment(script, i);
+        if (skipped != i) {
+            const QString part = script.mid(i, skipped - i);
             line += part.count(QLatin1Char('\n'));
-            current += part;
-            i = j + 1;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
-            int end = script.indexOf(QLatin1Char('\n'), i);
-            if (end < 0)
-                end = script.size();
-            if (!current.trimmed().isEmpty())
-                current += script.mid(i, end - i);
-            i = end;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < script.size() && script[i + 1] == QLatin1Char('*')) {
-            int end = script.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? script.size() : end + 2;
-            const QString part = script.mid(i, end - i);
-            line += part.count(QLatin1Char('\n'));
-            if (!current.trimmed().isEmpty())
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || !current.trimmed().isEmpty())
                 current += part;
-            i = end;
+            i = skipped;
             continue;
         }
         if (script.mid(i, terminator.size()) == terminator) {
