@@ -3,6 +3,9 @@
 #include "platform/db/FbError.h"
 #include "platform/db/ParamBuffer.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace db {
 
 namespace {
@@ -14,22 +17,58 @@ ParamBuffer Request(unsigned char action)
     return request;
 }
 
-// A number in a service reply: four bytes, little-endian.
-int ReadInt(const char *&p)
+// Reads the items of a service reply with every length checked against
+// the reply: a reply that ends early raises instead of reading past it.
+class ReplyReader
 {
-    const int value = static_cast<int>(isc_vax_integer(p, 4));
-    p += 4;
-    return value;
+public:
+    ReplyReader(const char *begin, const char *end) : m_p(begin), m_end(end) {}
+
+    bool AtEnd() const { return m_p >= m_end; }
+    char Peek() const { return AtEnd() ? char(isc_info_end) : *m_p; }
+    char Tag()
+    {
+        Need(1);
+        return *m_p++;
+    }
+    int Int()
+    {
+        Need(4);
+        const int value = static_cast<int>(isc_vax_integer(m_p, 4));
+        m_p += 4;
+        return value;
+    }
+    QByteArray Bytes()
+    {
+        Need(2);
+        const int length = static_cast<unsigned short>(isc_vax_integer(m_p, 2));
+        m_p += 2;
+        Need(length);
+        const QByteArray bytes(m_p, length);
+        m_p += length;
+        return bytes;
+    }
+    QString String() { return QString::fromUtf8(Bytes()); }
+    const char *Position() const { return m_p; }
+
+private:
+    void Need(qsizetype count) const
+    {
+        if (m_end - m_p < count)
+            throw EFbError(QStringLiteral("Neúplná odpověď služby serveru"));
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+ReplyReader Reader(const QByteArray &reply)
+{
+    return ReplyReader(reply.constData(), reply.constData() + reply.size());
 }
 
-QString ReadString(const char *&p)
-{
-    const int length = static_cast<int>(isc_vax_integer(p, 2));
-    p += 2;
-    const QString text = QString::fromUtf8(p, length);
-    p += length;
-    return text;
-}
+// How long a new action waits for the previous one to finish.
+constexpr int IdleWaitMs = 30000;
 
 } // namespace
 
@@ -73,8 +112,52 @@ void Service::Start(const QByteArray &request)
 {
     if (!m_handle)
         throw EFbError(QStringLiteral("Služba serveru není připojena"));
+    // The manager runs one action at a time and marks a failed action
+    // finished only after it has reported the error.
+    WaitUntilIdle();
     ISC_STATUS_ARRAY status;
     isc_service_start(status, &m_handle, nullptr, static_cast<unsigned short>(request.size()), request.constData());
+    ThrowAfterIdle(status);
+}
+
+void Service::WaitUntilIdle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        ISC_STATUS_ARRAY status;
+        const char item = isc_info_svc_running;
+        char buffer[32] = {};
+        isc_service_query(status, &m_handle, nullptr, 0, nullptr, 1, &item, sizeof buffer, buffer);
+        if (status[0] == 1 && status[1]) {
+            // The error of the action before is reported once more to the
+            // next query; a lost connection ends the wait.
+            try {
+                CheckStatus(status);
+            } catch (const EFbError &error) {
+                if (error.IsConnectionLost())
+                    throw;
+            }
+        } else {
+            ReplyReader reply(buffer, buffer + sizeof buffer);
+            if (reply.Tag() != isc_info_svc_running || reply.Int() == 0)
+                return;
+        }
+        if (timer.elapsed() > IdleWaitMs)
+            throw EFbError(QStringLiteral("Služba serveru je zaneprázdněna předchozí akcí"));
+        QThread::msleep(10);
+    }
+}
+
+void Service::ThrowAfterIdle(const ISC_STATUS *status)
+{
+    if (status[0] != 1 || !status[1])
+        return;
+    try {
+        WaitUntilIdle();
+    } catch (const EFbError &) {
+        // The action's own error below says more than a failed wait.
+    }
     CheckStatus(status);
 }
 
@@ -83,7 +166,7 @@ QByteArray Service::Query(char item)
     ISC_STATUS_ARRAY status;
     QByteArray buffer(65000, '\0');
     isc_service_query(status, &m_handle, nullptr, 0, nullptr, 1, &item, static_cast<unsigned short>(buffer.size()), buffer.data());
-    CheckStatus(status);
+    ThrowAfterIdle(status);
     return buffer;
 }
 
@@ -93,12 +176,11 @@ void Service::ReadLines(const LineCallback &onLine)
     // output. Errors of the job come back on the query's status vector.
     for (;;) {
         const QByteArray reply = Query(isc_info_svc_line);
-        const char *p = reply.constData();
-        if (*p != isc_info_svc_line)
+        ReplyReader reader = Reader(reply);
+        if (reader.Tag() != isc_info_svc_line)
             break;
-        ++p;
-        const QString line = ReadString(p);
-        if (line.isEmpty() && *p != isc_info_truncated)
+        const QString line = reader.String();
+        if (line.isEmpty() && reader.Peek() != isc_info_truncated)
             break;
         if (onLine)
             onLine(line);
@@ -167,34 +249,44 @@ void Service::BringOnline(const QString &database)
 QList<ServiceUser> Service::Users()
 {
     Start(Request(isc_action_svc_display_user).Data());
-    const QByteArray reply = Query(isc_info_svc_get_users);
-    QList<ServiceUser> users;
-    const char *p = reply.constData();
-    if (*p != isc_info_svc_get_users)
-        return users;
-    ++p;
-    const int total = static_cast<int>(isc_vax_integer(p, 2));
-    p += 2;
-    const char *end = p + total;
-    ServiceUser *user = nullptr;
-    while (p < end && *p != isc_info_end) {
-        const char tag = *p++;
-        switch (tag) {
-        case isc_spb_sec_username:
-            users.append(ServiceUser{});
-            user = &users.last();
-            user->UserName = ReadString(p);
+    // The list comes in pieces as large as the buffer: each reply carries
+    // the next part of one byte stream, a part that did not fit ends with
+    // isc_info_truncated, and an empty part ends the list.
+    QByteArray stream;
+    for (;;) {
+        const QByteArray reply = Query(isc_info_svc_get_users);
+        ReplyReader reader = Reader(reply);
+        if (reader.Tag() != isc_info_svc_get_users)
             break;
-        case isc_spb_sec_firstname: user->FirstName = ReadString(p); break;
-        case isc_spb_sec_middlename: user->MiddleName = ReadString(p); break;
-        case isc_spb_sec_lastname: user->LastName = ReadString(p); break;
-        case isc_spb_sec_userid: user->UserId = ReadInt(p); break;
-        case isc_spb_sec_groupid: user->GroupId = ReadInt(p); break;
-        case isc_spb_sec_admin: user->Admin = ReadInt(p) != 0; break;
+        const QByteArray part = reader.Bytes();
+        stream += part;
+        if (part.isEmpty() && reader.Peek() != isc_info_truncated)
+            break;
+    }
+
+    QList<ServiceUser> users;
+    ReplyReader reader = Reader(stream);
+    while (!reader.AtEnd() && reader.Peek() != isc_info_end) {
+        const char tag = reader.Tag();
+        if (tag == isc_spb_sec_username) {
+            users.append(ServiceUser{});
+            users.last().UserName = reader.String();
+            continue;
+        }
+        // Every other item belongs to the user named before it.
+        if (users.isEmpty())
+            throw EFbError(QStringLiteral("Neúplná odpověď služby serveru"));
+        ServiceUser &user = users.last();
+        switch (tag) {
+        case isc_spb_sec_firstname: user.FirstName = reader.String(); break;
+        case isc_spb_sec_middlename: user.MiddleName = reader.String(); break;
+        case isc_spb_sec_lastname: user.LastName = reader.String(); break;
+        case isc_spb_sec_userid: user.UserId = reader.Int(); break;
+        case isc_spb_sec_groupid: user.GroupId = reader.Int(); break;
+        case isc_spb_sec_admin: user.Admin = reader.Int() != 0; break;
         default:
             // An item this code does not know: the rest cannot be parsed.
-            p = end;
-            break;
+            return users;
         }
     }
     return users;
@@ -241,11 +333,10 @@ void Service::DeleteUser(const QString &userName)
 QString Service::ServerVersion()
 {
     const QByteArray reply = Query(isc_info_svc_server_version);
-    const char *p = reply.constData();
-    if (*p != isc_info_svc_server_version)
+    ReplyReader reader = Reader(reply);
+    if (reader.Tag() != isc_info_svc_server_version)
         return QString();
-    ++p;
-    return ReadString(p);
+    return reader.String();
 }
 
 } // namespace db

@@ -75,6 +75,10 @@ public:
 
 private:
     void Start(const QByteArray &request);
+    // A bounded wait until no action runs on the handle.
+    void WaitUntilIdle();
+    // Raises the error of a status vector once the failed action is over.
+    void ThrowAfterIdle(const ISC_STATUS *status);
     // Reads the service's output line by line until it ends.
     void ReadLines(const LineCallback &onLine);
     QByteArray Query(char item);

@@ -116,3 +116,40 @@ TEST(Service, ServerBackupRestoreAndUsers)
 }
 
 } // namespace
+
+namespace {
+
+ServiceParams ServerServiceParams()
+{
+    const ConnectParams login = TempDatabase::ServerParams(QString());
+    ServiceParams params;
+    params.Host = QStringLiteral("localhost");
+    params.User = login.User;
+    params.Password = login.Password;
+    return params;
+}
+
+// A failed action (deleting a login that does not exist) must not leave the
+// service "busy" for the next one on the same handle.
+TEST(Service, NextActionAfterAFailedOneIsNotRefusedAsBusy)
+{
+    WENDLOR_REQUIRE_SERVER();
+    Service service(ServerServiceParams());
+    const QString missing = QStringLiteral("WLNOSUCH_%1").arg(QCoreApplication::applicationPid());
+    for (int round = 0; round < 200; ++round) {
+        try {
+            service.DeleteUser(missing);
+            ADD_FAILURE() << "deleting a missing login succeeded";
+        } catch (const EFbError &error) {
+            ASSERT_FALSE(error.HasCode(isc_svc_in_use)) << "round " << round << ": " << error.Message().toStdString();
+        }
+        try {
+            const QList<ServiceUser> users = service.Users();
+            ASSERT_FALSE(users.isEmpty());
+        } catch (const EFbError &error) {
+            FAIL() << "round " << round << ": " << error.Message().toStdString();
+        }
+    }
+}
+
+} // namespace
