@@ -118,11 +118,19 @@ void Attachment::CheckConnected() const
 QByteArray Attachment::InfoItem(char item, bool all)
 {
     CheckConnected();
-    ISC_STATUS_ARRAY status;
-    QByteArray buffer(65536, '\0');
-    isc_database_info(status, &m_handle, 1, &item, static_cast<short>(buffer.size() - 1), buffer.data());
-    CheckStatus(status);
-    return InfoBuffer(buffer).Value(item, all);
+    // A small buffer serves nearly every call; a longer reply (the names of
+    // many attached users) is asked for again with a larger one.
+    for (int size = 1024;; size = qMin(size * 8, InfoBuffer::MaxSize)) {
+        ISC_STATUS_ARRAY status;
+        QByteArray buffer(size, '\0');
+        isc_database_info(status, &m_handle, 1, &item, static_cast<short>(size), buffer.data());
+        CheckStatus(status);
+        const InfoBuffer reply(buffer);
+        if (!reply.Truncated())
+            return reply.Value(item, all);
+        if (size == InfoBuffer::MaxSize)
+            throw EFbError(QStringLiteral("Odpověď databáze na dotaz informací se nevejde do %1 bajtů").arg(InfoBuffer::MaxSize));
+    }
 }
 
 int Attachment::InfoInt(char item)

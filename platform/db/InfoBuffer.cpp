@@ -8,12 +8,18 @@ InfoBuffer::InfoBuffer(const QByteArray &reply)
 {
     const char *p = reply.constData();
     const char *end = p + reply.size();
-    while (p + 3 <= end && *p != isc_info_end && *p != isc_info_truncated) {
-        const char tag = *p++;
-        const int length = static_cast<int>(isc_vax_integer(p, 2));
-        p += 2;
-        if (length < 0 || p + length > end)
+    while (p < end && *p != isc_info_end) {
+        if (*p == isc_info_truncated || end - p < 3) {
+            m_truncated = true;
             break;
+        }
+        const char tag = *p++;
+        const int length = static_cast<unsigned short>(isc_vax_integer(p, 2));
+        p += 2;
+        if (length > end - p) {
+            m_truncated = true;
+            break;
+        }
         m_items.append({tag, QByteArray(p, length)});
         p += length;
     }

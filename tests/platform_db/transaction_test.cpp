@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace db;
 using testsupport::TempDatabase;
 
@@ -138,6 +143,42 @@ TEST(Attachment, InformationItems)
     EXPECT_DOUBLE_EQ(database->Db().ServerVersion(), 3.0);
     EXPECT_FALSE(database->Db().AttachedUserNames().isEmpty());
     EXPECT_EQ(Attachment::ClientVersion(), QStringLiteral("3.0"));
+}
+
+// Information calls on a server attachment must not make the client library
+// reserve more memory than the reply needs: under a limit of the process's
+// address space they still answer.
+TEST(Attachment, ServerInformationItemsUnderAMemoryLimit)
+{
+    WENDLOR_REQUIRE_SERVER();
+    auto database = TempDatabase::CreateOnServer();
+    ASSERT_TRUE(database);
+    auto other = database->OpenAnother();
+    (void)database->Db().OdsMajorVersion(); // the client's first-call set-up runs unlimited
+
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const qint64 pages = QString::fromLatin1(statm.readAll()).section(QLatin1Char(' '), 0, 0).toLongLong();
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + 512LL * 1024 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    int ods = 0;
+    QStringList users;
+    QString failure;
+    try {
+        for (int round = 0; round < 20; ++round) {
+            ods = database->Db().OdsMajorVersion();
+            users = database->Db().AttachedUserNames();
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_GE(ods, 12);
+    EXPECT_GE(users.size(), 2);
 }
 
 TEST(Attachment, RemoteNames)
