@@ -473,11 +473,18 @@ void DataSet::Cancel()
 
 void DataSet::RunWrite(const std::function<void(Transaction &)> &write)
 {
+    // A write and its read-back succeed or fail together: in the caller's
+    // transaction they run under a savepoint, in an own transaction the
+    // transaction itself is rolled back. The edit buffer is restored with
+    // them, so a corrected post or a retry starts from the same state.
+    const QVariantList editBuffer = m_editBuffer;
     for (;;) {
         try {
             if (m_updateTransaction) {
                 m_updateTransaction->EnsureStarted();
+                Savepoint savepoint(*m_database, *m_updateTransaction);
                 write(*m_updateTransaction);
+                savepoint.Release();
             } else {
                 Transaction own(*m_database);
                 own.Start();
@@ -486,6 +493,7 @@ void DataSet::RunWrite(const std::function<void(Transaction &)> &write)
             }
             return;
         } catch (EFbError &error) {
+            m_editBuffer = editBuffer;
             if (DataSetsContainer *container = Container())
                 container->DatabaseError(*this, error);
             DataAction action = DataAction::Fail;

@@ -2,6 +2,9 @@
 
 #include "platform/db/FbError.h"
 #include "platform/db/ParamBuffer.h"
+#include "platform/db/Statement.h"
+
+#include <atomic>
 
 #include <vector>
 
@@ -148,6 +151,33 @@ void TransactionGuard::Commit()
     if (m_owns && !m_done)
         m_transaction.Commit();
     m_done = true;
+}
+
+Savepoint::Savepoint(Attachment &attachment, Transaction &transaction)
+    : m_attachment(attachment), m_transaction(transaction)
+{
+    // A name of its own, so that savepoints of nested steps do not replace
+    // each other.
+    static std::atomic<quint64> counter {0};
+    m_name = QStringLiteral("SP_STEP_%1").arg(++counter);
+    Statement::ExecuteSql(m_attachment, &m_transaction, QStringLiteral("SAVEPOINT %1").arg(m_name));
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_released || !m_transaction.Active())
+        return;
+    try {
+        Statement::ExecuteSql(m_attachment, &m_transaction, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(m_name));
+        Statement::ExecuteSql(m_attachment, &m_transaction, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(m_name));
+    } catch (const EFbError &) {
+    }
+}
+
+void Savepoint::Release()
+{
+    Statement::ExecuteSql(m_attachment, &m_transaction, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(m_name));
+    m_released = true;
 }
 
 } // namespace db

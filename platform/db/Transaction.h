@@ -76,4 +76,26 @@ private:
     bool m_done = false;
 };
 
+// A savepoint in a running transaction: work done after it is undone unless
+// Release() was called, so a failed step leaves the transaction as it was
+// before the step and the caller can go on or try again.
+class Savepoint
+{
+public:
+    Savepoint(Attachment &attachment, Transaction &transaction);
+    // Rolls back to the savepoint unless released; a rollback that fails
+    // (a lost connection) is left to the transaction's owner.
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    // Keeps the work done since the savepoint.
+    void Release();
+
+private:
+    Attachment &m_attachment;
+    Transaction &m_transaction;
+    QString m_name;
+    bool m_released = false;
+};
+
 } // namespace db

@@ -171,6 +171,80 @@ TEST_F(DataSetTest, UpdateTransactionOfTheCallerIsLeftOpen)
     EXPECT_EQ(CountRows(), 3);
 }
 
+// A write that succeeds and a read-back that fails (here a computed column
+// of the table that divides by zero for one surname) in the caller's update
+// transaction: the write is undone with the error, so a corrected post, a
+// retry or a cancel leaves the database as the dataset says.
+class DataSetFailedReadBackTest : public DataSetTest
+{
+protected:
+    void SetUp() override
+    {
+        DataSetTest::SetUp();
+        Statement::ExecuteSql(database->Db(), nullptr, QStringLiteral(
+            "ALTER TABLE OSOBA ADD C_KONTROLA COMPUTED BY (CASE WHEN PRIJMENI = 'CHYBA' THEN 1 / 0 ELSE 1 END)"));
+        transaction = std::make_unique<Transaction>(database->Db());
+        dataSet->SetUpdateTransaction(transaction.get());
+        dataSet->Open();
+    }
+
+    QVariant InTransaction(const QString &sql)
+    {
+        return Statement::QueryValue(database->Db(), transaction.get(), sql);
+    }
+
+    std::unique_ptr<Transaction> transaction;
+};
+
+TEST_F(DataSetFailedReadBackTest, CorrectedInsertIsWrittenOnce)
+{
+    dataSet->Append();
+    dataSet->SetValue(QStringLiteral("JMENO"), QStringLiteral("Eva"));
+    dataSet->SetValue(QStringLiteral("PRIJMENI"), QStringLiteral("CHYBA"));
+    EXPECT_THROW(dataSet->Post(), EFbError);
+    EXPECT_EQ(dataSet->State(), DataSetState::Insert);
+    EXPECT_EQ(InTransaction(QStringLiteral("SELECT COUNT(*) FROM OSOBA WHERE JMENO = 'Eva'")).toInt(), 0);
+    dataSet->SetValue(QStringLiteral("PRIJMENI"), QStringLiteral("Dvořáková"));
+    dataSet->Post();
+    transaction->Commit();
+    EXPECT_EQ(Statement::QueryValue(database->Db(), nullptr, QStringLiteral("SELECT COUNT(*) FROM OSOBA WHERE JMENO = 'Eva'")).toInt(), 1);
+    EXPECT_EQ(dataSet->RecordCount(), 4);
+}
+
+TEST_F(DataSetFailedReadBackTest, RetriedInsertIsWrittenOnce)
+{
+    int errors = 0;
+    dataSet->OnPostError = [&](DataSet &ds, EFbError &, DataAction &action) {
+        if (++errors > 1)
+            return;
+        ds.SetValue(QStringLiteral("PRIJMENI"), QStringLiteral("Dvořáková"));
+        action = DataAction::Retry;
+    };
+    dataSet->Append();
+    dataSet->SetValue(QStringLiteral("JMENO"), QStringLiteral("Eva"));
+    dataSet->SetValue(QStringLiteral("PRIJMENI"), QStringLiteral("CHYBA"));
+    dataSet->Post();
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(InTransaction(QStringLiteral("SELECT COUNT(*) FROM OSOBA WHERE JMENO = 'Eva'")).toInt(), 1);
+}
+
+TEST_F(DataSetFailedReadBackTest, CancelledEditLeavesTheRowAsItWas)
+{
+    dataSet->Edit();
+    dataSet->SetValue(QStringLiteral("PRIJMENI"), QStringLiteral("CHYBA"));
+    EXPECT_THROW(dataSet->Post(), EFbError);
+    dataSet->Cancel();
+    EXPECT_TRUE(dataSet->IsNull(QStringLiteral("PRIJMENI")));
+    EXPECT_TRUE(InTransaction(QStringLiteral("SELECT PRIJMENI FROM OSOBA WHERE ID = 1")).isNull());
+    // The transaction is still usable and the savepoint left nothing behind.
+    dataSet->Edit();
+    dataSet->SetValue(QStringLiteral("PRIJMENI"), QStringLiteral("Bílý"));
+    dataSet->Post();
+    transaction->Commit();
+    EXPECT_EQ(Statement::QueryValue(database->Db(), nullptr, QStringLiteral("SELECT PRIJMENI FROM OSOBA WHERE ID = 1")).toString(),
+              QStringLiteral("Bílý"));
+}
+
 TEST_F(DataSetTest, ExplicitStatementsUseNewAndOldValues)
 {
     dataSet->SetUpdateSQL(QStringLiteral("UPDATE OSOBA SET JMENO = :JMENO || '!' WHERE ID = :OLD_ID"));
