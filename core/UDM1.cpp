@@ -112,7 +112,7 @@ TDM1::~TDM1()
         DBDisconnect(false);
     } catch (const std::exception &) {
     }
-    FDatabase.Detach();
+    FDatabase.Detach(db::Attachment::OpenTransactions::RollBack);
 }
 
 // ---- start-up -------------------------------------------------------------
@@ -320,7 +320,7 @@ void TDM1::OpenAndCheckUser()
         else
             ReadServerUser();
     } catch (...) {
-        FDatabase.Detach();
+        FDatabase.Detach(db::Attachment::OpenTransactions::RollBack);
         throw;
     }
 }
@@ -441,7 +441,7 @@ void TDM1::DBDisconnect(bool AClearLoginParams)
             mainWindow->SetSBText(SBPanelDBVersion, QString(), -1);
         if (GetConnected() && !GetUserName().isEmpty())
             SaveDataEvent(ecLogout, QStringLiteral("Odhlášení uživatele %1").arg(GetUserName()));
-        FDatabase.Detach();
+        FDatabase.Detach(db::Attachment::OpenTransactions::RollBack);
         if (AClearLoginParams)
             FParams.User.clear();
         FParams.Password.clear();
@@ -459,7 +459,7 @@ void TDM1::ConnectionLost()
 {
     // Nothing can be written over a lost connection: it is closed first,
     // so that the logout does not try to log itself.
-    FDatabase.Detach();
+    FDatabase.Detach(db::Attachment::OpenTransactions::RollBack);
     try {
         DBDisconnect(true);
     } catch (const std::exception &) {

@@ -3,6 +3,7 @@
 #include "platform/db/FbError.h"
 #include "platform/db/InfoBuffer.h"
 #include "platform/db/ParamBuffer.h"
+#include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
 
@@ -10,7 +11,14 @@ namespace db {
 
 Attachment::~Attachment()
 {
-    Detach();
+    try {
+        Detach(OpenTransactions::RollBack);
+    } catch (const EFbError &error) {
+        qWarning("Attachment to %s not closed: %s", qUtf8Printable(m_params.Database), qUtf8Printable(error.Message()));
+    }
+    // Transaction objects that outlive the attachment no longer reach it.
+    for (Transaction *transaction : QList<Transaction *>(m_transactions))
+        transaction->m_attachments.removeAll(this);
 }
 
 QByteArray Attachment::BuildDpb(const ConnectParams &params)
@@ -66,13 +74,35 @@ void Attachment::Create(const ConnectParams &params, int pageSize)
     Attach(params);
 }
 
-void Attachment::Detach()
+void Attachment::Detach(OpenTransactions openTransactions)
 {
     if (!m_handle)
         return;
+    for (Transaction *transaction : QList<Transaction *>(m_transactions)) {
+        if (!transaction->Active())
+            continue;
+        // The engine would refuse too, but would leave the attachment
+        // unusable: refusing here keeps the transaction's work.
+        if (openTransactions == OpenTransactions::Refuse)
+            throw EFbError(QStringLiteral("Databázi nelze odpojit: běží v ní neukončená transakce"));
+        try {
+            transaction->Rollback();
+        } catch (const EFbError &) {
+            // Over either way; a failure that matters shows at detach.
+        }
+    }
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &m_handle);
-    // A lost connection cannot be closed orderly; drop the handle anyway.
+    if (status[0] == 1 && status[1]) {
+        try {
+            CheckStatus(status);
+        } catch (const EFbError &error) {
+            // A lost connection cannot be closed orderly: the handle is
+            // dropped. Anything else (open transactions) keeps it.
+            if (!error.IsConnectionLost())
+                throw;
+        }
+    }
     m_handle = 0;
 }
 

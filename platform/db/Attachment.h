@@ -8,10 +8,13 @@
 
 #include <ibase.h>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace db {
+
+class Transaction;
 
 struct ConnectParams
 {
@@ -36,8 +39,15 @@ public:
     // Creates a new database (dialect 3, the given page size, default
     // character set UTF8) and stays attached to it.
     void Create(const ConnectParams &params, int pageSize = 8192);
-    // Closes the attachment; a lost connection is closed without an error.
-    void Detach();
+    // What Detach does with transactions still running on the attachment.
+    enum class OpenTransactions {
+        Refuse,   // the engine refuses: EFbError, and the attachment stays open
+        RollBack, // every transaction object on it is rolled back first
+    };
+    // Closes the attachment. A lost connection is closed without an error;
+    // any other failure raises and leaves the attachment open, so that its
+    // handle is never lost while the server keeps it.
+    void Detach(OpenTransactions openTransactions = OpenTransactions::Refuse);
     // Deletes the attached database file; the attachment is closed.
     void Drop();
 
@@ -65,6 +75,10 @@ public:
     // The client library's version, for example "3.0".
     static QString ClientVersion();
 
+    // Transaction objects announce themselves to their attachments.
+    void AddTransaction(Transaction *transaction) { m_transactions.append(transaction); }
+    void RemoveTransaction(Transaction *transaction) { m_transactions.removeAll(transaction); }
+
 private:
     void CheckConnected() const;
     QByteArray InfoItem(char item, bool all = false);
@@ -73,6 +87,7 @@ private:
 
     isc_db_handle m_handle = 0;
     ConnectParams m_params;
+    QList<Transaction *> m_transactions;
 };
 
 } // namespace db

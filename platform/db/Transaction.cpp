@@ -25,6 +25,7 @@ struct TransactionElement
 Transaction::Transaction(Attachment &attachment, TransactionOptions options)
     : m_attachments{&attachment}, m_options(options)
 {
+    attachment.AddTransaction(this);
 }
 
 Transaction::Transaction(const QList<Attachment *> &attachments, TransactionOptions options)
@@ -32,6 +33,8 @@ Transaction::Transaction(const QList<Attachment *> &attachments, TransactionOpti
 {
     if (m_attachments.isEmpty())
         throw EFbError(QStringLiteral("Transakce nemá žádnou databázi"));
+    for (Attachment *attachment : m_attachments)
+        attachment->AddTransaction(this);
 }
 
 Transaction::~Transaction()
@@ -41,6 +44,8 @@ Transaction::~Transaction()
         isc_rollback_transaction(status, &m_handle);
         m_handle = 0;
     }
+    for (Attachment *attachment : m_attachments)
+        attachment->RemoveTransaction(this);
 }
 
 QByteArray Transaction::BuildTpb() const

@@ -50,6 +50,7 @@ public:
     void SetOptions(const TransactionOptions &options) { m_options = options; }
 
 private:
+    friend class Attachment; // forgets itself in transactions that outlive it
     QByteArray BuildTpb() const;
     void CheckActive() const;
 

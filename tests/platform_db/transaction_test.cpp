@@ -181,6 +181,72 @@ TEST(Attachment, ServerInformationItemsUnderAMemoryLimit)
     EXPECT_GE(users.size(), 2);
 }
 
+int UserAttachments(Attachment &attachment)
+{
+    return Statement::QueryValue(attachment, nullptr, QStringLiteral(
+        "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0")).toInt();
+}
+
+// A detach the engine refuses (a transaction still runs) must not leave the
+// object saying "disconnected" while the server keeps the attachment.
+TEST(Attachment, RefusedDetachKeepsTheAttachment)
+{
+    auto database = MakeDatabase();
+    auto other = database->OpenAnother();
+    const int attached = UserAttachments(*other);
+    {
+        Transaction transaction(database->Db());
+        transaction.Start();
+        Statement::ExecuteSql(database->Db(), &transaction, QStringLiteral("INSERT INTO T VALUES (1)"));
+        EXPECT_THROW(database->Db().Detach(), EFbError);
+        EXPECT_TRUE(database->Db().IsConnected());
+        EXPECT_EQ(UserAttachments(*other), attached);
+        // Attaching again must not make a second attachment either.
+        EXPECT_THROW(database->Db().Attach(database->Params()), EFbError);
+        EXPECT_EQ(UserAttachments(*other), attached);
+        transaction.Commit();
+    }
+    database->Db().Detach();
+    EXPECT_FALSE(database->Db().IsConnected());
+    EXPECT_EQ(UserAttachments(*other), attached - 1);
+    database->Db().Attach(database->Params());
+    EXPECT_EQ(UserAttachments(*other), attached);
+    EXPECT_EQ(Count(*other), 1);
+}
+
+// A transaction the attachment does not know of (started on its raw
+// handle): the engine refuses the detach, and the handle is kept until a
+// later detach can release it.
+TEST(Attachment, DetachRefusedByTheEngineKeepsTheHandle)
+{
+    auto database = MakeDatabase();
+    auto other = database->OpenAnother();
+    const int attached = UserAttachments(*other);
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle raw = 0;
+    isc_start_transaction(status, &raw, 1, database->Db().Handle(), 0, nullptr);
+    ASSERT_EQ(status[1], 0);
+    EXPECT_THROW(database->Db().Detach(), EFbError);
+    EXPECT_TRUE(database->Db().IsConnected());
+    database->Db().Attach(database->Params());
+    EXPECT_EQ(UserAttachments(*other), attached);
+}
+
+TEST(Attachment, DetachAskedToRollBackEndsTheOpenTransactions)
+{
+    auto database = MakeDatabase();
+    auto other = database->OpenAnother();
+    const int attached = UserAttachments(*other);
+    Transaction transaction(database->Db());
+    transaction.Start();
+    Statement::ExecuteSql(database->Db(), &transaction, QStringLiteral("INSERT INTO T VALUES (1)"));
+    database->Db().Detach(Attachment::OpenTransactions::RollBack);
+    EXPECT_FALSE(transaction.Active());
+    EXPECT_FALSE(database->Db().IsConnected());
+    EXPECT_EQ(UserAttachments(*other), attached - 1);
+    EXPECT_EQ(Count(*other), 0);
+}
+
 TEST(Attachment, RemoteNames)
 {
     EXPECT_TRUE(Attachment::IsRemoteName(QStringLiteral("localhost:/data/x.fdb")));
