@@ -6,8 +6,19 @@
 #include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace db {
+
+namespace {
+
+bool IsByteCharset(const QString &charset)
+{
+    return charset == QLatin1String("NONE") || charset == QLatin1String("OCTETS") || charset == QLatin1String("BINARY");
+}
+
+} // namespace
 
 Attachment::~Attachment()
 {
@@ -41,6 +52,9 @@ QByteArray Attachment::BuildDpb(const ConnectParams &params)
 void Attachment::Attach(const ConnectParams &params)
 {
     Detach();
+    // A character set the program cannot convert is refused before the
+    // engine is asked: its text would be altered.
+    const QByteArray converter = ConverterName(params.Charset);
     ISC_STATUS_ARRAY status;
     const QByteArray dpb = BuildDpb(params);
     const QByteArray name = params.Database.toUtf8();
@@ -50,6 +64,8 @@ void Attachment::Attach(const ConnectParams &params)
     CheckStatus(status);
     m_handle = handle;
     m_params = params;
+    m_converter = converter;
+    m_bytes = IsByteCharset(params.Charset.trimmed().toUpper());
 }
 
 void Attachment::Create(const ConnectParams &params, int pageSize)
@@ -123,20 +139,63 @@ bool Attachment::IsRemoteName(const QString &database)
     return colon > 1;
 }
 
+QByteArray Attachment::ConverterName(const QString &charset)
+{
+    const QString cs = charset.trimmed().toUpper();
+    if (cs.isEmpty() || cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS") || IsByteCharset(cs))
+        return {};
+    static const QRegularExpression windows(QStringLiteral("^WIN(125\\d)$"));
+    static const QRegularExpression iso(QStringLiteral("^ISO8859_(\\d+)$"));
+    static const QRegularExpression dos(QStringLiteral("^DOS(\\d{3})$"));
+    QString name;
+    if (const auto m = windows.match(cs); m.hasMatch())
+        name = QStringLiteral("windows-") + m.captured(1);
+    else if (const auto m = iso.match(cs); m.hasMatch())
+        name = QStringLiteral("ISO-8859-") + m.captured(1);
+    else if (const auto m = dos.match(cs); m.hasMatch())
+        name = QStringLiteral("IBM") + m.captured(1);
+    else if (cs == QLatin1String("ASCII"))
+        name = QStringLiteral("US-ASCII");
+    else if (cs == QLatin1String("KOI8R") || cs == QLatin1String("KOI8U"))
+        name = QStringLiteral("KOI8-") + cs.back();
+    const QByteArray converter = name.toLatin1();
+    if (converter.isEmpty() || !QStringDecoder(converter.constData()).isValid())
+        throw EFbError(QStringLiteral("Znaková sada %1 není podporována").arg(charset));
+    return converter;
+}
+
 QByteArray Attachment::EncodeText(const QString &text) const
 {
-    const QString cs = m_params.Charset.toUpper();
-    if (cs.isEmpty() || cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS"))
+    if (m_bytes)
+        return text.toLatin1();
+    if (m_converter.isEmpty())
         return text.toUtf8();
-    return text.toLatin1();
+    QStringEncoder encoder(m_converter.constData());
+    const QByteArray bytes = encoder(text);
+    if (!encoder.hasError())
+        return bytes;
+    // Name the first character that does not fit.
+    for (const QChar c : text) {
+        QStringEncoder single(m_converter.constData());
+        (void)single(QString(c));
+        if (single.hasError())
+            throw EFbError(QStringLiteral("Znak \"%1\" nelze převést do znakové sady %2 databázového připojení")
+                               .arg(QString(c), m_params.Charset));
+    }
+    throw EFbError(QStringLiteral("Text nelze převést do znakové sady %1 databázového připojení").arg(m_params.Charset));
 }
 
 QString Attachment::DecodeText(const QByteArray &bytes) const
 {
-    const QString cs = m_params.Charset.toUpper();
-    if (cs.isEmpty() || cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS"))
+    if (m_bytes)
+        return QString::fromLatin1(bytes);
+    if (m_converter.isEmpty())
         return QString::fromUtf8(bytes);
-    return QString::fromLatin1(bytes);
+    QStringDecoder decoder(m_converter.constData());
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        throw EFbError(QStringLiteral("Data z databáze nejsou platný text ve znakové sadě %1").arg(m_params.Charset));
+    return text;
 }
 
 void Attachment::CheckConnected() const

@@ -58,10 +58,16 @@ public:
     static bool IsRemoteName(const QString &database);
     bool IsRemote() const { return IsRemoteName(m_params.Database); }
 
-    // Text in the attachment's character set and back. UTF8 and NONE/OCTETS
-    // are exchanged as bytes; the server transliterates other column sets.
+    // Text in the attachment's character set and back; the server
+    // transliterates between it and the columns' own sets. NONE and OCTETS
+    // are exchanged byte for byte. A character the set cannot hold, or bytes
+    // that are not text in it, raise EFbError instead of being altered.
     QByteArray EncodeText(const QString &text) const;
     QString DecodeText(const QByteArray &bytes) const;
+    // The name under which the text converter knows a Firebird character set
+    // ("WIN1250" -> "windows-1250"); empty for UTF-8 and the byte sets, and
+    // an error for a set this program cannot convert.
+    static QByteArray ConverterName(const QString &charset);
 
     // Database information items.
     int OdsMajorVersion();
@@ -87,6 +93,8 @@ private:
 
     isc_db_handle m_handle = 0;
     ConnectParams m_params;
+    QByteArray m_converter; // see ConverterName
+    bool m_bytes = false;   // NONE, OCTETS
     QList<Transaction *> m_transactions;
 };
 

@@ -169,4 +169,39 @@ TEST_F(StatementTest, SelectFetchesAllRowsThenEnds)
     EXPECT_EQ(select.Value(QStringLiteral("i")).toInt(), 1);
 }
 
+// A connection in another character set (the national body's database
+// speaks WIN1250): Czech text goes both ways unchanged, in parameters and in
+// the statement's own text, and what the set cannot hold is refused.
+TEST_F(StatementTest, Win1250ConnectionKeepsCzechText)
+{
+    const QString name = QStringLiteral("ŘEHOŘ ŠŤASTNÝ");
+    ConnectParams params = database->Params();
+    params.Charset = QStringLiteral("WIN1250");
+    Attachment win(params);
+    Statement::ExecuteSql(win, nullptr, QStringLiteral("INSERT INTO T (ID, V) VALUES (501, :T)"), {{"T", name}});
+    Statement::ExecuteSql(win, nullptr, QStringLiteral("INSERT INTO T (ID, V) VALUES (502, 'Žluťoučký kůň')"));
+    EXPECT_EQ(Statement::QueryValue(win, nullptr, QStringLiteral("SELECT V FROM T WHERE ID = 501")).toString(), name);
+    EXPECT_EQ(Statement::QueryValue(database->Db(), nullptr, QStringLiteral("SELECT V FROM T WHERE ID = 501")).toString(), name);
+    EXPECT_EQ(Statement::QueryValue(database->Db(), nullptr, QStringLiteral("SELECT V FROM T WHERE ID = 502")).toString(),
+              QStringLiteral("Žluťoučký kůň"));
+    EXPECT_EQ(Statement::QueryValue(win, nullptr, QStringLiteral("SELECT COUNT(*) FROM T WHERE V = :T"), {{"T", name}}).toInt(), 1);
+
+    try {
+        Statement::ExecuteSql(win, nullptr, QStringLiteral("INSERT INTO T (ID, V) VALUES (503, :T)"), {{"T", QStringLiteral("Жанна")}});
+        FAIL() << "a text WIN1250 cannot hold was written";
+    } catch (const EFbError &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("WIN1250"))) << error.Message().toStdString();
+    }
+    EXPECT_EQ(Statement::QueryValue(database->Db(), nullptr, QStringLiteral("SELECT COUNT(*) FROM T WHERE ID = 503")).toInt(), 0);
+}
+
+TEST_F(StatementTest, UnknownCharacterSetIsRefusedAtAttach)
+{
+    ConnectParams params = database->Params();
+    params.Charset = QStringLiteral("EBCDIC_X");
+    Attachment other;
+    EXPECT_THROW(other.Attach(params), EFbError);
+    EXPECT_FALSE(other.IsConnected());
+}
+
 } // namespace
