@@ -2,9 +2,41 @@
 
 namespace db {
 
+namespace {
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The closing character of a q-literal's opening one: brackets close with
+// their pair, any other character with itself.
+QChar QLiteralClose(QChar open)
+{
+    switch (open.unicode()) {
+    case '(': return QLatin1Char(')');
+    case '{': return QLatin1Char('}');
+    case '[': return QLatin1Char(']');
+    case '<': return QLatin1Char('>');
+    default: return open;
+    }
+}
+
+} // namespace
+
 int SkipLiteralOrComment(const QString &s, int i)
 {
     const QChar c = s[i];
+    // q'<x>...<y>': the text between the delimiters is taken as it is,
+    // quotes included.
+    if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < s.size() && s[i + 1] == QLatin1Char('\'')
+        && !s[i + 2].isSpace() && (i == 0 || !IsNameChar(s[i - 1]))) {
+        const QChar close = QLiteralClose(s[i + 2]);
+        for (int j = i + 3; j + 1 < s.size(); ++j)
+            if (s[j] == close && s[j + 1] == QLatin1Char('\''))
+                return j + 2;
+        return s.size();
+    }
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
         int j = i + 1;
         while (j < s.size()) {
@@ -31,11 +63,6 @@ int SkipLiteralOrComment(const QString &s, int i)
 }
 
 namespace {
-
-bool IsNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
 
 // Index of the AS that ends an EXECUTE BLOCK header, or -1.
 int ExecuteBlockHeaderEnd(const QString &s)

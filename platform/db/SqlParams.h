@@ -19,8 +19,10 @@ struct ParsedSql
 // EXECUTE BLOCK (before its AS) is read for parameters.
 ParsedSql ParseNamedParams(const QString &sql);
 
-// When a string literal, a quoted name or a comment starts at `index`, the
-// index just after it (a line comment with its line end); otherwise `index`.
+// The one reader of SQL text that the parameter parser and the script
+// splitter share: when a string literal ('…', q'{…}' and the other q-literal
+// delimiters), a quoted name or a comment starts at `index`, the index just
+// after it (a line comment with its line end); otherwise `index`.
 int SkipLiteralOrComment(const QString &sql, int index);
 
 // The first keyword(s) of a statement, upper-cased, with comments skipped

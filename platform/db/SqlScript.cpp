@@ -20,9 +20,14 @@ QList<ScriptStatement> SplitSqlScript(const QString &script)
     static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
 
+    // Whether the statement being read has begun (anything but blanks and
+    // the comments before it), kept as a flag so that each character is
+    // looked at once.
+    bool started = false;
     auto finish = [&]() {
         const QString sql = current.trimmed();
         current.clear();
+        started = false;
         if (sql.isEmpty())
             return;
         const auto match = setTerm.match(sql);
@@ -33,25 +38,33 @@ QList<ScriptStatement> SplitSqlScript(const QString &script)
         statements << ScriptStatement{sql, startLine};
     };
 
+    const QStringView text(script);
     for (int i = 0; i < script.size();) {
         const QChar c = script[i];
-        if (current.trimmed().isEmpty() && !c.isSpace())
-            startLine = line;
         // Literals and quoted names are copied as they are; comments too,
         // except before a statement.
         const int skipped = SkipLiteralOrComment(script, i);
         if (skipped != i) {
-            const QString part = script.mid(i, skipped - i);
+            const QStringView part = text.mid(i, skipped - i);
+            const bool comment = c == QLatin1Char('-') || c == QLatin1Char('/');
+            if (!started && !comment) {
+                started = true;
+                startLine = line;
+            }
             line += part.count(QLatin1Char('\n'));
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || !current.trimmed().isEmpty())
+            if (started)
                 current += part;
             i = skipped;
             continue;
         }
-        if (script.mid(i, terminator.size()) == terminator) {
+        if (text.mid(i, terminator.size()) == terminator) {
             finish();
             i += terminator.size();
             continue;
+        }
+        if (!started && !c.isSpace()) {
+            started = true;
+            startLine = line;
         }
         // "SET TERM x ;" ends with the old terminator, which may be the
         // same ";" as usual; it is recognised when finished above.

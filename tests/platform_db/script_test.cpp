@@ -21,6 +21,13 @@ TEST(NamedParams, ReplacedOnlyInCode)
         {"CREATE PROCEDURE P (A INT) AS BEGIN X = :A; END", "CREATE PROCEDURE P (A INT) AS BEGIN X = :A; END", {}},
         {"EXECUTE BLOCK (A INT = :P_A) AS DECLARE X INT; BEGIN X = :A; END",
          "EXECUTE BLOCK (A INT = ?) AS DECLARE X INT; BEGIN X = :A; END", {"P_A"}},
+        // Quoted literals q'<x>...<x>' may hold quotes, markers and colons.
+        {"SELECT q'{it's :X ?}' FROM T WHERE A = :A", "SELECT q'{it's :X ?}' FROM T WHERE A = ?", {"A"}},
+        {"SELECT Q'(a ')' , :B FROM T", "SELECT Q'(a ')' , ? FROM T", {"B"}},
+        {"SELECT q'!:C ? '!' FROM T WHERE ? = :D", "SELECT q'!:C ? '!' FROM T WHERE ? = ?", {"", "D"}},
+        {"SELECT q'<:E>' FROM T WHERE X=:F", "SELECT q'<:E>' FROM T WHERE X=?", {"F"}},
+        // A name ending in q before a literal is no q-literal.
+        {"SELECT * FROM T WHERE SEQ = 'x:' AND A=:A", "SELECT * FROM T WHERE SEQ = 'x:' AND A=?", {"A"}},
     };
     for (const Case &c : cases) {
         const ParsedSql parsed = ParseNamedParams(QString::fromUtf8(c.sql));
@@ -48,6 +55,31 @@ TEST(SqlScript, SplitsWithSetTermAndComments)
     EXPECT_EQ(statements[3].Sql, QStringLiteral("CREATE PROCEDURE P AS BEGIN INSERT INTO A VALUES (2); END"));
     EXPECT_EQ(statements[3].Line, 6);
     EXPECT_EQ(statements[4].Sql, QStringLiteral("COMMIT"));
+}
+
+TEST(SqlScript, QLiteralsHideTerminators)
+{
+    const QList<ScriptStatement> statements = SplitSqlScript(QStringLiteral(
+        "INSERT INTO A VALUES (q'{;'}');\nINSERT INTO A VALUES (2);"));
+    ASSERT_EQ(statements.size(), 2);
+    EXPECT_EQ(statements[0].Sql, QStringLiteral("INSERT INTO A VALUES (q'{;'}')"));
+    EXPECT_EQ(statements[1].Line, 2);
+}
+
+// A statement of half a million characters (a large data insert) comes out
+// whole, its literals' semicolons inside it (the splitter's speed is measured
+// in bench/sql_script.cpp).
+TEST(SqlScript, LongStatementIsSplitWhole)
+{
+    QString values;
+    for (int i = 0; values.size() < 512 * 1024; ++i)
+        values += QStringLiteral("(%1, 'text; %1'), ").arg(i);
+    values.chop(2);
+    const QString script = QStringLiteral("INSERT INTO A VALUES ") + values + QStringLiteral(";\nCOMMIT;");
+    const QList<ScriptStatement> statements = SplitSqlScript(script);
+    ASSERT_EQ(statements.size(), 2);
+    EXPECT_EQ(statements[0].Sql.size(), 21 + values.size());
+    EXPECT_EQ(statements[1].Line, 2);
 }
 
 TEST(SqlScript, RunsDdlAndDataAndNamesTheFailingLine)
