@@ -28,9 +28,10 @@ int SkipLiteralOrComment(const QString &s, int i)
 {
     const QChar c = s[i];
     // q'<x>...<y>': the text between the delimiters is taken as it is,
-    // quotes included.
+    // quotes included. After a name or a colon (":q") the q belongs to the
+    // name.
     if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < s.size() && s[i + 1] == QLatin1Char('\'')
-        && !s[i + 2].isSpace() && (i == 0 || !IsNameChar(s[i - 1]))) {
+        && !s[i + 2].isSpace() && (i == 0 || (!IsNameChar(s[i - 1]) && s[i - 1] != QLatin1Char(':')))) {
         const QChar close = QLiteralClose(s[i + 2]);
         for (int j = i + 3; j + 1 < s.size(); ++j)
             if (s[j] == close && s[j + 1] == QLatin1Char('\''))

@@ -26,7 +26,9 @@ TEST(NamedParams, ReplacedOnlyInCode)
         {"SELECT Q'(a ')' , :B FROM T", "SELECT Q'(a ')' , ? FROM T", {"B"}},
         {"SELECT q'!:C ? '!' FROM T WHERE ? = :D", "SELECT q'!:C ? '!' FROM T WHERE ? = ?", {"", "D"}},
         {"SELECT q'<:E>' FROM T WHERE X=:F", "SELECT q'<:E>' FROM T WHERE X=?", {"F"}},
-        // A name ending in q before a literal is no q-literal.
+        // A name ending in q, or a parameter named q, before a literal is no
+        // q-literal.
+        {"SELECT :q'{x}' FROM T", "SELECT ?'{x}' FROM T", {"Q"}},
         {"SELECT * FROM T WHERE SEQ = 'x:' AND A=:A", "SELECT * FROM T WHERE SEQ = 'x:' AND A=?", {"A"}},
     };
     for (const Case &c : cases) {

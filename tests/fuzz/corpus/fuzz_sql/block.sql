@@ -1,0 +1,1 @@
+EXECUTE BLOCK (A INT = :P_A) AS DECLARE X INT; BEGIN X = :A; /* c */ END

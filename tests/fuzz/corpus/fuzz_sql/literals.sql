@@ -1,0 +1,1 @@
+INSERT INTO A VALUES ('it''s :x', "Q", Q'(a ')' );

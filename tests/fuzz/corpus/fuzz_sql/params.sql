@@ -1,0 +1,1 @@
+SELECT * FROM T WHERE A = :P_A AND B = ? -- :X
