@@ -1,4 +1,4 @@
-// The main program vezedoru.
+// The main program vezedoru: start-up and the openers table that wires the subsystems together.
 #include "core/UDM1MainFormLink.h"
 #include "core/UMAppInstances.h"
 #include "core/UMDataModuleIntf.h"
