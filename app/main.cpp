@@ -98,6 +98,10 @@ TMAppOpeners ProgramOpeners()
     o.ShowZkouskyTPG927 = ShowZkouskyTPG927;
     o.ShowZkouskyTNZ = ShowZkouskyTNZ;
     o.ShowWPS = ShowWPS;
+    o.DeleteWelder = [] {
+        if (TDM1 *dataModule = DM1())
+            dataModule->DeleteWelder();
+    };
     return o;
 }
 

@@ -24,6 +24,8 @@
 #include <QSysInfo>
 #include <QTextEdit>
 
+#include <cmath>
+
 #include <unistd.h>
 
 namespace {
@@ -566,6 +568,22 @@ bool IsEmptyValue(const QVariant &V)
     if (V.typeId() == QMetaType::QString)
         return V.isNull() || V.toString().trimmed().isEmpty();
     return V.isNull();
+}
+
+qint64 VarToInt64Def(const QVariant &V, qint64 ADefault)
+{
+    if (IsEmptyValue(V))
+        return ADefault;
+    if (V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float) {
+        // Rounded to the nearest whole number, as far as 64 bits reach.
+        const double value = V.toDouble();
+        if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+            return ADefault;
+        return qRound64(value);
+    }
+    bool ok = false;
+    const qint64 value = V.typeId() == QMetaType::QString ? V.toString().trimmed().toLongLong(&ok) : V.toLongLong(&ok);
+    return ok ? value : ADefault;
 }
 
 void CheckControlFilled(QWidget *AControl, const QString &AMsg)

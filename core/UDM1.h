@@ -225,3 +225,6 @@ bool IsControlFilled(const QWidget *AControl);
 void CheckControlFilled(QWidget *AControl, const QString &AMsg);
 // A Variant that is null, or a blank text.
 bool IsEmptyValue(const QVariant &V);
+// A Variant as a 64-bit integer; ADefault for null, a blank text or a value
+// that is not a whole number.
+qint64 VarToInt64Def(const QVariant &V, qint64 ADefault = 0);

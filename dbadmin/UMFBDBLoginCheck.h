@@ -36,3 +36,9 @@ void IBDACCheckConnectionUserPassword(db::Attachment &AConnection, const TMDBHas
                                       std::optional<TMDBHashType> AHashType);
 
 inline constexpr auto &FIBGetServerUserInfo = IBDACGetServerUserInfo;
+// The FIBPlus flavour's name of the connection check: PASSWD is read as the
+// column's type says.
+inline void FIBCheckConnectionUserPassword(db::Attachment &AConnection, const TMDBHashStr &AHashStr, TMDBServerUser *ANames)
+{
+    IBDACCheckConnectionUserPassword(AConnection, AHashStr, ANames, std::nullopt);
+}

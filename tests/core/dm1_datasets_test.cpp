@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <cmath>
+#include <limits>
+
 class DM1DataSetTest : public DM1Test
 {
 protected:
@@ -136,6 +139,28 @@ TEST(DM1RequiredEditorTest, FilledControls)
     EXPECT_TRUE(IsEmptyValue(QVariant()));
     EXPECT_TRUE(IsEmptyValue(QStringLiteral("  ")));
     EXPECT_FALSE(IsEmptyValue(0));
+}
+
+TEST(DM1Routines, VarToInt64DefTakesWholeNumbersAndDefaultsTheRest)
+{
+    const struct
+    {
+        QVariant Value;
+        qint64 Expected;
+    } cases[] = {
+        {QVariant(), -1},
+        {QStringLiteral(" "), -1},
+        {QStringLiteral("abc"), -1},
+        {QStringLiteral(" 42 "), 42},
+        {QStringLiteral("-9223372036854775808"), std::numeric_limits<qint64>::min()},
+        {QVariant(qint64(7000000000)), 7000000000},
+        {QVariant(2.6), 3},
+        {QVariant(1e300), -1},
+        {QVariant(std::nan("")), -1},
+        {QVariant(true), 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VarToInt64Def(c.Value, -1), c.Expected) << c.Value.toString().toStdString();
 }
 
 TEST_F(DM1DataSetTest, LostConnectionLogsOut)
