@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace examrules;
 
 namespace {
@@ -49,14 +52,19 @@ const TTPGRow *FindTPGRow(const QString &ASubgroups)
 
 bool TEN13067Subgroup::IsEmpty() const { return TrimCtl(FBaseMat).isEmpty() && TrimCtl(FSubgroup).isEmpty(); }
 
-int TEN13067Subgroup::SortValue() const
+bool TEN13067Subgroup::Parts(int &AMain, int &ASub) const
 {
     const QStringList parts = FSubgroup.split(u'.');
+    return parts.size() == 2 && TryStrToInt(parts[0], AMain) && TryStrToInt(parts[1], ASub);
+}
+
+qint64 TEN13067Subgroup::SortValue() const
+{
     int main = 0;
     int sub = 0;
-    if (parts.size() != 2 || !TryStrToInt(parts[0], main) || !TryStrToInt(parts[1], sub))
+    if (!Parts(main, sub))
         return -1;
-    return 100 * main + sub;
+    return 100 * qint64(main) + sub;
 }
 
 int TEN13067Subgroup::Compare(const TEN13067Subgroup &a, const TEN13067Subgroup &b)
@@ -69,7 +77,23 @@ int TEN13067Subgroup::Compare(const TEN13067Subgroup &a, const TEN13067Subgroup 
         return 1000;
     if (eb)
         return -1000;
-    return a.SortValue() - b.SortValue();
+    // The order is that of the parts, main number first, a subgroup that is
+    // no pair of numbers before all others; the value is the difference of
+    // the sort values, kept within +-999 and to the sign of that order (the
+    // two differ only for a subgroup number above 99).
+    const auto key = [](const TEN13067Subgroup &g) {
+        int main = 0;
+        int sub = 0;
+        const bool valid = g.Parts(main, sub);
+        return std::tuple(valid, main, sub);
+    };
+    const auto ka = key(a);
+    const auto kb = key(b);
+    if (ka == kb)
+        return 0;
+    const qint64 diff = a.SortValue() - b.SortValue();
+    const qint64 magnitude = std::clamp<qint64>(diff < 0 ? -diff : diff, 1, 999);
+    return int(ka < kb ? -magnitude : magnitude);
 }
 
 void TEN13067Subgroups::Clear() { FGroups.fill(TEN13067Subgroup()); }

@@ -21,15 +21,23 @@ public:
     // Both texts are empty after trimming.
     bool IsEmpty() const;
     // 100 x main number + subgroup number (3.6 gives 306), -1 when the
-    // subgroup is not two whole numbers separated by ".".
-    int SortValue() const;
+    // subgroup is not two whole numbers (each within int) separated by ".".
+    // Computed in 64 bits, which no pair of such numbers overflows.
+    qint64 SortValue() const;
 
-    // 0 when both are empty, 1000 when only a is, -1000 when only b is,
-    // else the difference of the sort values.
+    // 0 when both are empty, 1000 when only a is, -1000 when only b is;
+    // else the order of (main number, subgroup number), a subgroup that is
+    // no pair of numbers first: 0 when equal, otherwise the difference of
+    // the sort values (3.6 against 3.4 gives 2) limited to -999..999 and,
+    // for subgroup numbers above 99, where that difference may point the
+    // other way (3.150 against 4.1), +-1.
     static int Compare(const TEN13067Subgroup &a, const TEN13067Subgroup &b);
     friend bool operator>(const TEN13067Subgroup &a, const TEN13067Subgroup &b) { return Compare(a, b) > 0; }
 
 private:
+    // The main and subgroup numbers; false when the subgroup is no such pair.
+    bool Parts(int &AMain, int &ASub) const;
+
     QString FBaseMat;
     QString FSubgroup;
 };

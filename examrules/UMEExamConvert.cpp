@@ -39,10 +39,67 @@ static EConvertError IntError(const QString &S)
     return EConvertError(QStringLiteral("\"%1\" není platné celé číslo").arg(S));
 }
 
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The digits from APos on; answers how many there were.
+qsizetype SkipDigits(QStringView S, qsizetype &APos)
+{
+    const qsizetype start = APos;
+    while (APos < S.size() && IsAsciiDigit(S.at(APos)))
+        ++APos;
+    return APos - start;
+}
+
+void SkipSign(QStringView S, qsizetype &APos)
+{
+    if (APos < S.size() && (S.at(APos) == u'+' || S.at(APos) == u'-'))
+        ++APos;
+}
+
+// Qt's conversions stop at an embedded NUL and take what stands before it
+// ("5\0x" gives 5), so every text is first checked here to consist of the
+// number alone; the converters then only compute its value.
+
+// An optional sign and one or more ASCII digits, nothing else.
+bool IsWholeNumberText(QStringView S)
+{
+    qsizetype pos = 0;
+    SkipSign(S, pos);
+    return SkipDigits(S, pos) > 0 && pos == S.size();
+}
+
+// An optional sign, digits with at most one decimal mark ("," or ".") and
+// at least one digit, then an optional exponent (E, optional sign, digits),
+// nothing else.
+bool IsDecimalNumberText(QStringView S)
+{
+    qsizetype pos = 0;
+    SkipSign(S, pos);
+    qsizetype digits = SkipDigits(S, pos);
+    if (pos < S.size() && (S.at(pos) == u',' || S.at(pos) == u'.')) {
+        ++pos;
+        digits += SkipDigits(S, pos);
+    }
+    if (digits == 0)
+        return false;
+    if (pos < S.size() && (S.at(pos) == u'e' || S.at(pos) == u'E')) {
+        ++pos;
+        SkipSign(S, pos);
+        if (SkipDigits(S, pos) == 0)
+            return false;
+    }
+    return pos == S.size();
+}
+
+} // namespace
+
 qint64 StrToInt64(const QString &S)
 {
+    const QString t = TrimCtl(S);
     bool ok = false;
-    const qint64 v = TrimCtl(S).toLongLong(&ok, 10);
+    const qint64 v = IsWholeNumberText(t) ? t.toLongLong(&ok, 10) : 0;
     if (!ok)
         throw IntError(S);
     return v;
@@ -58,8 +115,9 @@ int StrToInt(const QString &S)
 
 bool TryStrToInt(const QString &S, int &AValue)
 {
+    const QString t = TrimCtl(S);
     bool ok = false;
-    const int v = TrimCtl(S).toInt(&ok, 10);
+    const int v = IsWholeNumberText(t) ? t.toInt(&ok, 10) : 0;
     if (ok)
         AValue = v;
     return ok;
@@ -98,13 +156,21 @@ qint64 VarToInt64(const QVariant &V)
     return StrToInt64(V.toString());
 }
 
+// The largest magnitude that TryStrToFloat accepts.
+constexpr double cMaxDecimalNumber = 1e308;
+
 bool TryStrToFloat(const QString &S, double &AValue)
 {
     QString t = TrimCtl(S);
+    if (!IsDecimalNumberText(t))
+        return false;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || t.contains(QLatin1Char(' ')) || !std::isfinite(v))
+    // Written again with fewer significant digits, a number near the largest
+    // double rounds up past it ("1,797693135E+308") and no longer reads; no
+    // number up to 1E+308 does (it rounds to 1E+308 at most).
+    if (!ok || !std::isfinite(v) || std::fabs(v) > cMaxDecimalNumber)
         return false;
     AValue = v;
     return true;

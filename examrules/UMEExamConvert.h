@@ -25,8 +25,9 @@ inline bool VarIsNull(const QVariant &V) { return V.isNull(); }
 // The text trimmed; the empty text after trimming becomes Null.
 QVariant TrimToVarNull(const QString &S);
 
-// Whole numbers: the text trimmed, decimal digits with an optional sign.
-// Anything else raises EConvertError.
+// Whole numbers: the text trimmed, ASCII decimal digits with an optional
+// sign. Any other character (also one after the number, such as an
+// embedded NUL) or a value outside the type raises EConvertError.
 int StrToInt(const QString &S);
 qint64 StrToInt64(const QString &S);
 bool TryStrToInt(const QString &S, int &AValue);
@@ -40,7 +41,11 @@ qint64 VarToInt64(const QVariant &V);
 bool VarIsOrdinal(const QVariant &V);
 
 // A decimal number written with "," or "." as the decimal mark, without
-// thousands separators. Anything else raises EConvertError.
+// thousands separators, with an optional exponent ("1E+20", as
+// FormatFloatGeneral writes large and small values). Any other character
+// or a value above 1E+308 in magnitude (or not finite) raises
+// EConvertError: up to there a number written by FormatFloatGeneral reads
+// back.
 double StrToFloat(const QString &S);
 bool TryStrToFloat(const QString &S, double &AValue);
 

@@ -438,8 +438,9 @@ TENMethod TENMethod::FromString(const QString &AValue)
     TENMethod r;
     const qsizetype dash = AValue.indexOf(u'-');
     if (dash >= 0) {
-        r.FValue = AValue.left(dash);
-        r.FMetalTransfer = AValue.mid(dash + 1, 1);
+        // Blanks around the dash belong to neither part ("135 - S").
+        r.FValue = TrimCtl(AValue.left(dash));
+        r.FMetalTransfer = TrimCtl(AValue.mid(dash + 1)).left(1);
     } else {
         r.FValue = TrimCtl(AValue);
     }

@@ -36,7 +36,9 @@ bool OrdinalIn(const QVariant &AMethod, const int (&AList)[N])
 
 // Reads the tokens of a designation: blanks are skipped, a delimiter
 // standing at the current position is a token of its own, anything else
-// runs up to the next delimiter.
+// runs up to the next delimiter or blank. Control characters count as
+// blanks: the fields trim them like blanks, so a token that kept them
+// ("\aP") would be stored as another one ("P").
 class TTokenReader
 {
 public:
@@ -48,6 +50,7 @@ public:
         if (FPos >= FText.size())
             throw Exception(QStringLiteral("Neočekávaný konec zkoušky \"%1\"").arg(FText));
         const qsizetype start = FPos;
+        FTokenStart = start;
         if (IsDelimiter(FText.at(FPos), ADelimiters)) {
             ++FPos;
         } else {
@@ -55,6 +58,13 @@ public:
                 ++FPos;
         }
         return FText.mid(start, FPos - start);
+    }
+
+    // The token last read, read again from its start with other delimiters.
+    QString Reread(QStringView ADelimiters)
+    {
+        FPos = FTokenStart;
+        return Next(ADelimiters);
     }
 
     bool Exhausted()
@@ -65,15 +75,17 @@ public:
     qsizetype Pos() const { return FPos; }
 
 private:
-    static bool IsDelimiter(QChar c, QStringView ADelimiters) { return c == u' ' || ADelimiters.contains(c); }
+    static bool IsBlank(QChar c) { return c.unicode() <= 32; }
+    static bool IsDelimiter(QChar c, QStringView ADelimiters) { return IsBlank(c) || ADelimiters.contains(c); }
     void SkipBlanks()
     {
-        while (FPos < FText.size() && FText.at(FPos) == u' ')
+        while (FPos < FText.size() && IsBlank(FText.at(FPos)))
             ++FPos;
     }
 
     QString FText;
     qsizetype FPos = 0;
+    qsizetype FTokenStart = 0;
 };
 
 constexpr QStringView cMethodDelims = u" -/;";
@@ -257,6 +269,11 @@ void TMEWeldersBaseExam::LoadFromString(const QString &AValue)
     }
 
     if (!token.isEmpty() && IsPlasticForm(token.left(1))) {
+        // The first postfix may have been read with the delimiters of the
+        // processes, which end "P2/" at the "/"; its material runs, like
+        // that of "P 2/" and of every later postfix, to a blank or ";", so
+        // that the text the composer writes ("P2/") reads back.
+        token = reader.Reread(cPostfixDelims);
         for (;;) {
             if (token == u";")
                 token = reader.Next(cPostfixDelims);

@@ -60,6 +60,26 @@ bool IsNumberBehind(const QString &APrefix, const QString &AToken)
     return AToken.startsWith(APrefix, Qt::CaseInsensitive) && TryStrToFloat(AToken.mid(APrefix.size()), v);
 }
 
+// The parent-material element of an EN ISO 13585 designation: the group
+// (A to F) of the material or, for a material that has no group (24, 46),
+// the material as it is given.
+//
+// The reader takes the element by its position and stores whatever stands
+// there, so that stored designations, also those with a material number in
+// place of the group ("1.1"), keep reading. Writing nothing for a material
+// without a group (as the composer did) dropped a whole element and shifted
+// the rest: "... P BW 24 F t1" became "... P BW F t1", which no longer
+// reads. So the composer changes, not the reader: it writes the material
+// itself, which reads back and composes to the same text again, and a
+// material with a group is written as its group as before, so that every
+// text composed so far stays the same.
+QVariant ISO13585Material(const QVariant &AMaterial)
+{
+    const QString material = VarToStr(AMaterial);
+    const QString group = TENZaklmat::GetISO13585Group(material);
+    return TrimToVarNull(group.isEmpty() ? material : group);
+}
+
 // Runs AStep; an error there is raised again as the same kind of error with
 // AFormat filled with the designation and the error's own message.
 void Wrapped(const QString &AFormat, const QString &AText, const std::function<void()> &AStep)
@@ -78,6 +98,28 @@ const QString cDiameterError = QStringLiteral("Nelze dekódovat průměr trubky 
 const QString cOverlapError = QStringLiteral("Nelze dekódovat délku přeplátování zkoušky \"%1\":\r\n%2");
 const QString cMethodError = QStringLiteral("Nelze dekódovat metodu svařování zkoušky \"%1\":\r\n%2");
 
+// The element of a pair of fields: the first value alone when the second is
+// Null or the same, else both joined by the separator; "" for two Nulls.
+QString PairText(const QVariant &AFirst, const QVariant &ASecond, QChar ASeparator)
+{
+    const QString a = VarToStr(AFirst);
+    const QString b = VarToStr(ASecond);
+    if (b.isEmpty() || a == b)
+        return a;
+    return a + ASeparator + b;
+}
+
+// The reader's check of an element read from a token of the text: the
+// composer leaves out an element that writes nothing, which would shift
+// every element after it, so a token that gives only empty values ("/",
+// "-") is refused.
+void RequireElement(const QString &AElement, const QString &AToken, const QString &AText)
+{
+    if (AElement.isEmpty())
+        throw Exception(
+            QStringLiteral("Nelze dekódovat zkoušku \"%1\": prvek \"%2\" nic neoznačuje").arg(AText, AToken));
+}
+
 // Builds a designation: elements separated by one blank, Null ones left out.
 class TComposer
 {
@@ -90,17 +132,6 @@ public:
             FText += u' ' + AElement;
     }
     void Add(const QVariant &AValue) { Add(VarToStr(AValue)); }
-    // The first value alone when the second is Null or the same, else both
-    // joined by the separator.
-    void AddPair(const QVariant &AFirst, const QVariant &ASecond, QChar ASeparator)
-    {
-        const QString a = VarToStr(AFirst);
-        const QString b = VarToStr(ASecond);
-        if (b.isEmpty() || a == b)
-            Add(a);
-        else
-            Add(a + ASeparator + b);
-    }
     const QString &Text() const { return FText; }
 
 private:
@@ -109,14 +140,25 @@ private:
 
 } // namespace
 
-// The blank-separated tokens of a designation text.
+// The tokens of a designation text. Tokens are separated by blanks; a run
+// of blanks (and control characters, which the fields trim like blanks) is
+// one separator. The composer writes no empty element, so an empty token
+// read from a doubled blank would only shift the elements after it.
 class TMEWeldersENExam::TReader
 {
 public:
     explicit TReader(const QString &AText) : FText(AText)
     {
-        if (!AText.isEmpty())
-            FTokens = AText.split(u' ');
+        qsizetype start = -1;
+        for (qsizetype i = 0; i <= AText.size(); ++i) {
+            const bool separator = i == AText.size() || AText.at(i).unicode() <= 32;
+            if (separator && start >= 0) {
+                FTokens << AText.mid(start, i - start);
+                start = -1;
+            } else if (!separator && start < 0) {
+                start = i;
+            }
+        }
     }
 
     const QString &Text() const { return FText; }
@@ -196,7 +238,17 @@ void TMEWeldersENExam::SetVicevrstvy(const QVariant &AValue)
         SetValue(AValue, FVicevrstvy);
         return;
     }
-    SetValue(TENMultiRunWeld::FromString(AValue.toString()).AsVariantBool(), FVicevrstvy);
+    // An integer is the Boolean 0/1; any other number is no layer.
+    if (VarIsOrdinal(AValue)) {
+        const qint64 v = AValue.toLongLong();
+        if (v != 0 && v != 1)
+            throw Exception(QStringLiteral("Chybný kód vícevrstvého svařování \"%1\"").arg(v));
+        SetValue(v == 1, FVicevrstvy);
+        return;
+    }
+    // A text is a layer code: "sl" is single-layer (any other non-empty
+    // text converted to a Boolean would be true, i.e. multi-layer).
+    SetValue(TENMultiRunWeld::FromString(VarToStr(AValue)).AsVariantBool(), FVicevrstvy);
 }
 
 QVariant TMEWeldersENExam::TloustkaMetodou2() const
@@ -357,11 +409,11 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
         return c.Text();
     }
 
-    c.AddPair(FMetoda1, FMetoda2, u'/');
+    c.Add(PairText(FMetoda1, FMetoda2, u'/'));
     if (TENNorm::IsEN17660Code(code)) {
-        c.AddPair(FDruh, FDruhSpoje, u'-');
-        c.AddPair(FZaklmat1, FZaklmat2, u'/');
-        c.AddPair(FPridmat1, FPridmat2, u'/');
+        c.Add(WeldTypeElement(code));
+        c.Add(BaseMatElement(code));
+        c.Add(FillerElement(code));
         if (ABValidate || !FTloustka.isNull())
             c.Add(QStringLiteral("d") + FormatDiameter(VarToFloat(FTloustka)));
         c.Add(FPoloha);
@@ -372,7 +424,7 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
     }
     if (code == 6) {
         c.Add(FDruh);
-        c.AddPair(FZaklmat1, FZaklmat2, u'/');
+        c.Add(BaseMatElement(code));
         c.Add(FWeldMetal);
         c.Add(FPoloha);
         c.Add(FKoren1);
@@ -384,10 +436,8 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
             return c.Text();
         c.Add(FTvar);
         c.Add(FDruh);
-        c.AddPair(TrimToVarNull(TENZaklmat::GetISO13585Group(VarToStr(FZaklmat1))),
-                  TrimToVarNull(TENZaklmat::GetISO13585Group(VarToStr(FZaklmat2))), u'-');
-        c.AddPair(TENSolderRec::FromVariant(FPridmat1).ToVariant(), TENSolderRec::FromVariant(FPridmat2).ToVariant(),
-                  u'/');
+        c.Add(BaseMatElement(code));
+        c.Add(FillerElement(code));
         c.Add(FSolderApplyingMethod);
         if (!FTloustka.isNull())
             c.Add(QStringLiteral("t") + FormatThickness(VarToFloat(FTloustka)));
@@ -404,11 +454,8 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
     c.Add(FTvar);
     if (code != 13133)
         c.Add(FDruh);
-    if (code == 9606 && !FFillMatGroup1.isNull())
-        c.AddPair(FFillMatGroup1, FFillMatGroup2, u'/');
-    else
-        c.AddPair(FZaklmat1, FZaklmat2, u'/');
-    c.AddPair(FPridmat1, FPridmat2, u'/');
+    c.Add(BaseMatElement(code));
+    c.Add(FillerElement(code));
     if (!FTloustka.isNull()) {
         const QString prefix = GetThicknessPrefix();
         const double t = VarToFloat(FTloustka);
@@ -426,6 +473,28 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
     c.Add(LayerCode(FVicevrstvy));
     c.Add(FSmerSvarovani);
     return c.Text();
+}
+
+QString TMEWeldersENExam::WeldTypeElement(int ACode) const
+{
+    return TENNorm::IsEN17660Code(ACode) ? PairText(FDruh, FDruhSpoje, u'-') : VarToStr(FDruh);
+}
+
+QString TMEWeldersENExam::BaseMatElement(int ACode) const
+{
+    if (ACode == 13585)
+        return PairText(ISO13585Material(FZaklmat1), ISO13585Material(FZaklmat2), u'-');
+    if (ACode == 9606 && !FFillMatGroup1.isNull())
+        return PairText(FFillMatGroup1, FFillMatGroup2, u'/');
+    return PairText(FZaklmat1, FZaklmat2, u'/');
+}
+
+QString TMEWeldersENExam::FillerElement(int ACode) const
+{
+    if (ACode == 13585)
+        return PairText(TENSolderRec::FromVariant(FPridmat1).ToVariant(),
+                        TENSolderRec::FromVariant(FPridmat2).ToVariant(), u'/');
+    return PairText(FPridmat1, FPridmat2, u'/');
 }
 
 // ---------------------------------------------------------------------------
@@ -476,14 +545,22 @@ void TMEWeldersENExam::ReadEN13067(TReader &AReader)
 {
     // The composer writes the groups joined by "/"; a module token ("M...")
     // may stand before them. Every group is read, not only the first one.
+    // A token is the module only when the groups follow it: the last token
+    // is the groups whatever it begins with, as the composer wrote them.
     QString token = AReader.Take();
-    if (token.startsWith(u'M')) {
+    if (token.startsWith(u'M') && !AReader.AtEnd()) {
         SetValue(GetSplitItem(1, token, {u'/'}), FPlastyModul1);
         token = AReader.Take();
     }
+    // The composer stops at the first missing group, so an empty item
+    // ("/3.6", "3.4//3.8") is skipped rather than read as a missing group;
+    // a text without any group has nothing to compose and is refused.
+    const QStringList items = token.split(u'/', Qt::SkipEmptyParts);
+    if (items.isEmpty())
+        throw Exception(QStringLiteral("Nelze dekódovat skupiny svařování plastů zkoušky \"%1\"").arg(AReader.Text()));
     QVariant *groups[] = {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4, &FPlastySkupina5};
     for (int i = 0; i < 5; ++i)
-        SetValue(GetSplitItem(i + 1, token, {u'/'}), *groups[i]);
+        SetValue(items.value(i), *groups[i]);
 }
 
 void TMEWeldersENExam::ReadISO13585(TReader &AReader)
@@ -497,9 +574,11 @@ void TMEWeldersENExam::ReadISO13585(TReader &AReader)
     QString token = AReader.Take();
     SetValue(GetSplitItem(1, token, {u'/', u'-'}), FZaklmat1);
     SetValue(GetSplitItem(2, token, {u'/', u'-'}), FZaklmat2);
+    RequireElement(BaseMatElement(13585), token, text);
     token = AReader.Take();
     SetValue(GetSplitItem(1, token, {u'/'}), FPridmat1);
     SetValue(GetSplitItem(2, token, {u'/'}), FPridmat2);
+    RequireElement(FillerElement(13585), token, text);
     // The way of applying the filler is not written when it is not given.
     if (!IsNumberBehind(QStringLiteral("t"), AReader.Peek()))
         SetValue(AReader.Take(), FSolderApplyingMethod);
@@ -522,6 +601,7 @@ void TMEWeldersENExam::ReadEN2876(TReader &AReader)
     const QString token = AReader.Take();
     SetValue(GetSplitItem(1, token, {u'/'}), FZaklmat1);
     SetValue(GetSplitItem(2, token, {u'/'}), FZaklmat2);
+    RequireElement(BaseMatElement(6), token, AReader.Text());
     SetValue(AReader.Take(), FWeldMetal);
     SetValue(AReader.Take(), FPoloha);
     const QStringList rest = AReader.Rest();
@@ -541,6 +621,7 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
             const QString token = AReader.Take();
             SetValue(GetSplitItem(1, token, {u'-'}), FDruh);
             SetValue(GetSplitItem(2, token, {u'-'}), FDruhSpoje);
+            RequireElement(WeldTypeElement(code), token, text);
         } else {
             SetValue(AReader.Take(), FDruh);
             SetValue(QVariant(), FDruhSpoje);
@@ -554,9 +635,11 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
         else
             SetValue(item, i == 1 ? FZaklmat1 : FZaklmat2);
     }
+    RequireElement(BaseMatElement(code), token, text);
     token = AReader.Take();
     SetValue(GetSplitItem(1, token, {u'/'}), FPridmat1);
     SetValue(GetSplitItem(2, token, {u'/'}), FPridmat2);
+    RequireElement(FillerElement(code), token, text);
 
     // EN 1418 and EN ISO 14732 designations need no thickness: it is read
     // only when the next element is one.
@@ -669,6 +752,8 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
     const auto load = [&](const char *AColumn, QVariant &AField) {
         LoadValueFromDB(ADB, QString::fromLatin1(AColumn), AField);
     };
+    // The column holds the layer code ("sl", "ml"): read through the setter.
+    const auto loadLayers = [&] { SetVicevrstvy(GetDBValue(ADB, QStringLiteral("VICEVRSTVY"))); };
     load("CISLOEN", FCisloEN);
     const int code = Code();
 
@@ -695,7 +780,7 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
                  {"POLOHA", &FPoloha}})
             load(column, *field);
         if (VarToStr(FDruh) == u"FW") {
-            load("VICEVRSTVY", FVicevrstvy);
+            loadLayers();
         } else if (VarToStr(FDruh) == u"BW") {
             load("KOREN1", FKoren1);
             load("KOREN2", FKoren2);
@@ -736,7 +821,7 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
         load("KOREN1", FKoren1);
         load("KOREN2", FKoren2);
         if (code == 1418 || code == 14732 || VarToStr(FDruh) != u"BW")
-            load("VICEVRSTVY", FVicevrstvy);
+            loadLayers();
         else
             FVicevrstvy = QVariant();
         if (IsEN287Family(code))

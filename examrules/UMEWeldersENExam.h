@@ -84,8 +84,10 @@ public:
 
     // Single or multi-layer: stored as True ("ml"), False ("sl") or Null.
     const QVariant &Vicevrstvy() const { return FVicevrstvy; }
-    // Null gives Null, a Boolean is kept, a text must be a layer code
-    // ("Chybný kód vícevrstvého svařování \"%s\"" otherwise).
+    // Null gives Null, a Boolean is kept, an integer 0 or 1 is single or
+    // multi-layer, a text must be a layer code (any letter case, see
+    // TENMultiRunWeld); anything else raises "Chybný kód vícevrstvého
+    // svařování \"%s\"". Reading a row takes the column VICEVRSTVY this way.
     void SetVicevrstvy(const QVariant &AValue);
     // Tloustka minus TloustkaMetodou1; Null without a second process.
     QVariant TloustkaMetodou2() const;
@@ -145,6 +147,12 @@ private:
     void ReadEN2876(TReader &AReader);
     void ReadOther(TReader &AReader);
     void ReadDetails(TReader &AReader, bool AISO9606);
+    // The elements written from pairs of fields under the standard ACode
+    // ("" when they write nothing): the composer writes them, and the reader
+    // refuses a token from which they would write nothing.
+    QString WeldTypeElement(int ACode) const;
+    QString BaseMatElement(int ACode) const;
+    QString FillerElement(int ACode) const;
 
     QVariant FVicevrstvy;
     QDateTime FDatumZkousky;

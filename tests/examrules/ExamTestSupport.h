@@ -56,6 +56,31 @@ void ExpectParseErrors(std::initializer_list<TParseErrorCase> ACases)
     }
 }
 
+// A designation text and the text composed from what was read.
+struct TComposeCase
+{
+    const char *Text;
+    const char *Composed;
+};
+
+// Reads every text into a new TExam and composes it with ACompose: the
+// composed text must be the expected one and read back, composing the same
+// text again.
+template <typename TExam>
+void ExpectComposedTexts(std::initializer_list<TComposeCase> ACases, const std::function<QString(TExam &)> &ACompose)
+{
+    for (const TComposeCase &c : ACases) {
+        SCOPED_TRACE(c.Text);
+        TExam exam;
+        exam.SetZkouska(QString::fromUtf8(c.Text));
+        const QString composed = ACompose(exam);
+        EXPECT_EQ(composed, QString::fromUtf8(c.Composed));
+        TExam back;
+        back.SetZkouska(composed);
+        EXPECT_EQ(ACompose(back), composed);
+    }
+}
+
 // Checks that Validate fails with AMessage, naming AField (for an error that
 // names no field, AField is "").
 inline void ExpectValidateError(const TMEWeldersExam &AExam, const char *AField, const char *AMessage)

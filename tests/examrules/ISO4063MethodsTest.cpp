@@ -225,3 +225,21 @@ TEST(TENFillMatGroupTest, GroupsAndDescriptions)
     EXPECT_EQ(TENFillMatGroup::FromString(" FM4 ").FDescription, "Oceli odolávající creepu 3,75% <= Cr <= 12%");
     EXPECT_EQ(TENFillMatGroup::FromString("fm4").FDescription, "");
 }
+
+TEST(TENMethodTest, BlanksAroundTheDashAreNotKept)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Value, *Transfer;
+    } cases[] = {
+        {"135 -", "135", ""}, {"135 - S", "135", "S"}, {" 135-S ", "135", "S"}, {"135-", "135", ""},
+        {" 135 ", "135", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TENMethod m = TENMethod::FromString(QString::fromLatin1(c.Text));
+        EXPECT_EQ(m.Value(), c.Value);
+        EXPECT_EQ(m.MetalTransfer(), c.Transfer);
+    }
+}

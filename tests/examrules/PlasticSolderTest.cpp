@@ -136,3 +136,32 @@ TEST(TENSolderRecTest, SolderTable)
     EXPECT_TRUE(has("Cu470a", "Slitina Cu-Zn"));
     EXPECT_TRUE(has("Cu087", "Měď-kysličník měďný"));
 }
+
+TEST(TEN13067SubgroupTest, LargeSubgroupNumbersKeepTheirOrder)
+{
+    const TEN13067Subgroup small("", "3.4");
+    const TEN13067Subgroup big("", "30000000.1");   // 100 x main is past the int range
+    const TEN13067Subgroup bigger("", "2147483647.99");
+    const TEN13067Subgroup wideSub("", "3.150");    // a subgroup number of three digits
+    const TEN13067Subgroup next("", "4.1");
+    EXPECT_EQ(big.SortValue(), 3000000001LL);
+    EXPECT_EQ(bigger.SortValue(), 214748364799LL);
+    EXPECT_GT(TEN13067Subgroup::Compare(big, small), 0);
+    EXPECT_LT(TEN13067Subgroup::Compare(small, big), 0);
+    EXPECT_GT(TEN13067Subgroup::Compare(bigger, big), 0);
+    EXPECT_LT(TEN13067Subgroup::Compare(big, bigger), 0);
+    EXPECT_LT(TEN13067Subgroup::Compare(wideSub, next), 0);
+    EXPECT_GT(TEN13067Subgroup::Compare(next, wideSub), 0);
+    // Beyond the int range a part is no number: such a subgroup sorts first.
+    EXPECT_EQ(TEN13067Subgroup("", "2147483648.1").SortValue(), -1);
+    EXPECT_EQ(TEN13067Subgroup("", " 3.4 ").SortValue(), 304);
+
+    TEN13067Subgroups g;
+    g.SetGroup(1, bigger);
+    g.SetGroup(2, next);
+    g.SetGroup(3, big);
+    g.SetGroup(4, wideSub);
+    g.SetGroup(5, small);
+    g.Sort();
+    EXPECT_EQ(g.GetAsString("/"), "3.4/3.150/4.1/30000000.1/2147483647.99");
+}

@@ -256,3 +256,21 @@ TEST(TMEWeldersPersonDataTest, LoadFromRowsAndBirthData)
     EXPECT_TRUE(copy.IsRCOldNull());
     EXPECT_TRUE(copy.IsIDSvareceOldNull());
 }
+
+TEST(TPrukazRecTest, CharactersAfterTheNumberAreRefused)
+{
+    for (const QString &text : {QString::fromLatin1("5-3\0\0\0c1", 9), QString::fromLatin1("5\0x-123456", 10),
+                                QString::fromLatin1("5-12345\0", 8)}) {
+        SCOPED_TRACE(text.toStdString());
+        int p1 = 0;
+        QString p2;
+        QString p3;
+        EXPECT_FALSE(TPrukazRec::DecodePrukaz(text, p1, p2, p3, false));
+    }
+}
+
+TEST(TMEWelderIDRecTest, CharactersAfterTheNumberAreRefused)
+{
+    EXPECT_THROW(TMEWelderIDRec::FromString(QString::fromLatin1("ID 242\0x", 8)), EConvertError);
+    EXPECT_THROW(TMEWelderIDRec::FromString(QString::fromLatin1("242\0", 4) + QChar(0x2028) + "1"), EConvertError);
+}

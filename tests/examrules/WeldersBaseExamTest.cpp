@@ -246,3 +246,32 @@ TEST(ValidateBaseExamControlTest, AsksOnlyAboutADesignationThatFailsTheCheck)
     EXPECT_TRUE(ValidateBaseExamControl("ZP 111 1.1", 1));
     EXPECT_EQ(no.Asked.size(), 1);
 }
+
+TEST(TMEWeldersBaseExamTest, PlasticMaterialReadsTheSameWithOrWithoutABlank)
+{
+    ExpectComposedTexts<TMEWeldersBaseExam>(
+        {
+            {"ZK 11 P 2/", "ZK 11 P2/"},
+            {"ZK 11 P2/", "ZK 11 P2/"},
+            {"ZK 11 P 2-", "ZK 11 P2-"},
+            {"ZK 11 P-2", "ZK 11 P-2"},
+            {"ZK 11/12 P2/3; S 4-", "ZK 11/12 P2/3; S4-"},
+            {"ZP 11 - 2 P 1/", "ZP 11 - 2 P1/"},
+        },
+        [](TMEWeldersBaseExam &AExam) { return AExam.Zkouska(); });
+    TMEWeldersBaseExam e;
+    e.SetZkouska("ZK 11 P 2/");
+    EXPECT_EQ(e.BaseMat(), QVariant("2/"));
+}
+
+TEST(TMEWeldersBaseExamTest, ControlCharactersAreBlanks)
+{
+    // A control character is trimmed from a field like a blank, so it
+    // separates the elements like one: "\aP" is the plastic form P, whose
+    // material is missing, not a metal base material written as "P".
+    TMEWeldersBaseExam e;
+    const QString text = QString::fromLatin1("ZK 11 \0\aP", 9);
+    EXPECT_EQ(ErrorOf([&] { e.SetZkouska(text); }), QString::fromUtf8("Neočekávaný konec zkoušky \"") + text + u'"');
+    e.SetZkouska(QString::fromLatin1("ZK\t111\0" "1.1", 10));
+    EXPECT_EQ(e.Zkouska(), "ZK 111 1.1");
+}

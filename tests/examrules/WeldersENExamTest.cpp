@@ -373,3 +373,171 @@ TEST(TMEWeldersENExamTest, LoadFromDBByStandard)
 
     EXPECT_THROW(e.LoadFromDB(TMapRow({{"CISLOEN", 1}, {"TVAR", "P"}})), EMEExamColumnError);
 }
+
+namespace {
+
+// The columns of an EN ISO 9606-1 exam row, with the values given.
+QVariantMap Row9606(std::initializer_list<std::pair<const QString, QVariant>> AValues)
+{
+    QVariantMap row;
+    for (const char *column :
+         {"CISLOEN", "TVAR", "DRUH", "ZAKLMAT1", "ZAKLMAT2", "PRIDMAT1", "PRIDMAT2", "TLOUSTKA2", "PRIDMAT_SKUPINA1",
+          "PRIDMAT_SKUPINA2", "PRENOS_KOVU_OBLOUK1", "PRENOS_KOVU_OBLOUK2", "ZPUSOBOBNOVENI", "METODA1", "METODA2",
+          "TLOUSTKA", "TLOUSTKAMETODOU1", "PRUMER", "POLOHA", "KOREN1", "KOREN2", "VICEVRSTVY", "SMERSVAROVANI"})
+        row.insert(QString::fromLatin1(column), QVariant());
+    for (const auto &[column, value] : AValues)
+        row.insert(column, value);
+    return row;
+}
+
+QString ComposeUnvalidated(TMEWeldersENExam &AExam) { return AExam.CalcZkouska(false); }
+
+// Composes, reads the text back and composes again: both texts must be the
+// same. Answers the composed text.
+QString ExpectReadsBack(TMEWeldersENExam &AExam)
+{
+    const QString text = AExam.CalcZkouska(false);
+    TMEWeldersENExam back;
+    back.SetZkouska(text);
+    EXPECT_EQ(back.CalcZkouska(false), text);
+    return text;
+}
+
+} // namespace
+
+TEST(TMEWeldersENExamTest, LayerColumnIsReadAsALayerCode)
+{
+    const struct
+    {
+        QVariant Column;
+        QVariant Vicevrstvy;
+        const char *Text;
+    } cases[] = {
+        {"sl", false, "EN ISO 9606-1 135 P FW FM1 S t10 PB sl"},
+        {"ml", true, "EN ISO 9606-1 135 P FW FM1 S t10 PB ml"},
+        {" ML ", true, "EN ISO 9606-1 135 P FW FM1 S t10 PB ml"},
+        {0, false, "EN ISO 9606-1 135 P FW FM1 S t10 PB sl"},
+        {1, true, "EN ISO 9606-1 135 P FW FM1 S t10 PB ml"},
+        {true, true, "EN ISO 9606-1 135 P FW FM1 S t10 PB ml"},
+        {QVariant(), QVariant(), "EN ISO 9606-1 135 P FW FM1 S t10 PB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        TMEWeldersENExam e;
+        e.LoadFromDB(TMapRow(Row9606({{"CISLOEN", 9606},
+                                      {"TVAR", "P"},
+                                      {"DRUH", "FW"},
+                                      {"PRIDMAT_SKUPINA1", "FM1"},
+                                      {"PRIDMAT1", "S"},
+                                      {"METODA1", 135},
+                                      {"TLOUSTKA", 10.0},
+                                      {"POLOHA", "PB"},
+                                      {"VICEVRSTVY", c.Column}})));
+        EXPECT_EQ(e.Vicevrstvy(), c.Vicevrstvy);
+        EXPECT_EQ(ExpectReadsBack(e), c.Text);
+    }
+
+    // EN ISO 17660 reads the column the same way.
+    TMEWeldersENExam e;
+    e.LoadFromDB(TMapRow({{"CISLOEN", 17660}, {"METODA1", 111}, {"DRUH", "FW"}, {"DRUHSPOJE", "CJ"},
+                          {"ZAKLMAT1", "B500"}, {"PRIDMAT1", "E"}, {"TLOUSTKA", 12}, {"PRUMER", QVariant()},
+                          {"POLOHA", "PB"}, {"VICEVRSTVY", "sl"}}));
+    EXPECT_EQ(e.Vicevrstvy(), QVariant(false));
+    EXPECT_EQ(ExpectReadsBack(e), "EN ISO 17660-1 111 FW-CJ B500 E d12,0 PB sl");
+
+    // A column that holds no layer code is an error, not a multi-layer weld.
+    EXPECT_EQ(ErrorOf([&] {
+                  e.LoadFromDB(TMapRow(Row9606({{"CISLOEN", 9606}, {"DRUH", "FW"}, {"VICEVRSTVY", "xx"}})));
+              }),
+              "Chybný kód vícevrstvého svařování \"xx\"");
+}
+
+TEST(TMEWeldersENExamTest, IntegerLayerValues)
+{
+    TMEWeldersENExam e;
+    e.SetVicevrstvy(0);
+    EXPECT_EQ(e.Vicevrstvy(), QVariant(false));
+    e.SetVicevrstvy(1);
+    EXPECT_EQ(e.Vicevrstvy(), QVariant(true));
+    e.SetVicevrstvy(qint64(0));
+    EXPECT_EQ(e.Vicevrstvy(), QVariant(false));
+    EXPECT_EQ(ErrorOf([&] { e.SetVicevrstvy(2); }), "Chybný kód vícevrstvého svařování \"2\"");
+    EXPECT_EQ(e.Vicevrstvy(), QVariant(false));
+}
+
+TEST(TMEWeldersENExamTest, ISO13585MaterialWithoutAGroupIsWrittenAsGiven)
+{
+    ExpectComposedTexts<TMEWeldersENExam>(
+        {
+            {"EN ISO 13585 912 P BW 24 F t1", "EN ISO 13585 912 P BW 24 F t1"},
+            {"EN ISO 13585 912 P BW 46 F t1", "EN ISO 13585 912 P BW 46 F t1"},
+            {"EN ISO 13585 912 P B A-46 Ag134 t2", "EN ISO 13585 912 P B A-46 Ag134 t2"},
+            {"EN ISO 13585 916 T O 24-E Ag134 FF t1,5 D12,0 L6 H", "EN ISO 13585 916 T O 24-E Ag134 FF t1,5 D12,0 L6 H"},
+            // A material with a group is still written as its group.
+            {"EN ISO 13585 912 P B 1.1-46 Ag134 t2", "EN ISO 13585 912 P B A-46 Ag134 t2"},
+        },
+        ComposeUnvalidated);
+    // The reader keeps the materials as they stand in the text.
+    TMEWeldersENExam e;
+    e.SetZkouska("EN ISO 13585 912 P B 1.1-46 Ag134 t2");
+    EXPECT_EQ(e.Zaklmat1(), QVariant("1.1"));
+    EXPECT_EQ(e.Zaklmat2(), QVariant("46"));
+}
+
+TEST(TMEWeldersENExamTest, NumbersWithCharactersAfterThemAreRefused)
+{
+    TMEWeldersENExam e;
+    EXPECT_ANY_THROW(e.SetZkouska(QString::fromUtf8("EN 287-1 111 P BW 1.1 B t10\u00a0x PA ss")));
+    EXPECT_ANY_THROW(e.SetZkouska(QString::fromUtf8("EN 287-1 111\u00a0x P BW 1.1 B t10 PA ss")));
+    e.SetZkouska(QString::fromUtf8("EN 287-1 111 P BW 1.1 B t10 PA ss"));
+    EXPECT_DOUBLE_EQ(e.Tloustka().toDouble(), 10);
+}
+
+TEST(TMEWeldersENExamTest, RunsOfBlanksAndControlCharactersSeparateElements)
+{
+    // The fields trim control characters like blanks, so they separate the
+    // elements like blanks; a run of them is one separator.
+    for (const QString &text : {QString::fromLatin1("EN 287-1  111 P   BW 1.1 B t10 PA ss"),
+                                QString::fromLatin1("EN 287-1 111\0P BW\t1.1 B t10\0\0PA ss", 35)}) {
+        SCOPED_TRACE(text.toStdString());
+        TMEWeldersENExam e;
+        e.SetZkouska(text);
+        EXPECT_EQ(e.Zkouska(), "EN 287-1 111 P BW 1.1 B t10 PA ss");
+    }
+    // An element that gives no value is refused: the composer would leave
+    // it out and every element after it would move.
+    ExpectParseErrors<TMEWeldersENExam>({
+        {"EN 287-1 111 P BW / B t10 PA ss",
+         "Nelze dekódovat zkoušku \"EN 287-1 111 P BW / B t10 PA ss\": prvek \"/\" nic neoznačuje"},
+        {"ISO 24394 15 P BW 55 /// t5 PA",
+         "Nelze dekódovat zkoušku \"ISO 24394 15 P BW 55 /// t5 PA\": prvek \"///\" nic neoznačuje"},
+        {"EN ISO 9606-1 135 P BW /FM5 S s10 PA ss",
+         "Nelze dekódovat zkoušku \"EN ISO 9606-1 135 P BW /FM5 S s10 PA ss\": prvek \"/FM5\" nic neoznačuje"},
+        {"EN ISO 17660-1 111 - B500 E d12,0 PB ml",
+         "Nelze dekódovat zkoušku \"EN ISO 17660-1 111 - B500 E d12,0 PB ml\": prvek \"-\" nic neoznačuje"},
+        {"EN ISO 13585 912 P B - Ag134 t2",
+         "Nelze dekódovat zkoušku \"EN ISO 13585 912 P B - Ag134 t2\": prvek \"-\" nic neoznačuje"},
+        {"EN 287-6 111 BW / hw PA ss mb",
+         "Nelze dekódovat zkoušku \"EN 287-6 111 BW / hw PA ss mb\": prvek \"/\" nic neoznačuje"},
+        {"EN 13067 /", "Nelze dekódovat skupiny svařování plastů zkoušky \"EN 13067 /\""},
+    });
+    // A second value alone is written after its separator and reads back.
+    TMEWeldersENExam e;
+    e.SetZkouska("EN 287-1 111 P BW 1.1 /M t10 PA ss");
+    EXPECT_TRUE(e.Pridmat1().isNull());
+    EXPECT_EQ(ExpectReadsBack(e), "EN 287-1 111 P BW 1.1 /M t10 PA ss");
+}
+
+TEST(TMEWeldersENExamTest, EN13067GroupsReadBackWhateverTheyBeginWith)
+{
+    ExpectComposedTexts<TMEWeldersENExam>(
+        {
+            // The last token is the groups, also when it begins with M.
+            {"EN 13067 M(/3.8", "EN 13067 M(/3.8"},
+            {"EN 13067 M1 M(/3.8", "EN 13067 M(/3.8"},
+            // Empty items are skipped, not read as a missing group.
+            {"EN 13067 /3.6", "EN 13067 3.6"},
+            {"EN 13067 3.4//3.8", "EN 13067 3.4/3.8"},
+        },
+        ComposeUnvalidated);
+}
