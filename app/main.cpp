@@ -2,10 +2,12 @@
 #include "core/UDM1MainFormLink.h"
 #include "core/UMAppInstances.h"
 #include "core/UMDataModuleIntf.h"
+#include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
 #include "core/UMain.h"
 #include "core/base/UWendlorRegistry.h"
 #include "core/cxStringCZ.h"
+#include "platform/db/EmbeddedEngine.h"
 #include "platform/ui/UMEWidgetQuestions.h"
 
 #include "protocols/UWPS.h"
@@ -119,17 +121,6 @@ TMainForm::TMSettings MainFormSettings()
     return settings;
 }
 
-// Shows an error of the start-up, before the main window can.
-void ShowStartupError(const std::exception &AError)
-{
-    const auto *own = dynamic_cast<const Exception *>(&AError);
-    TMEQuestion box;
-    box.Text = own ? own->Message() : QString::fromLocal8Bit(AError.what());
-    box.Caption = QGuiApplication::applicationDisplayName();
-    box.Flags = MEMsgFlags::mbOK | MEMsgFlags::mbIconError;
-    MEQuestions().Ask(box);
-}
-
 int Run(TMApplication &AApp)
 {
     // The main window stays hidden until the message loop runs.
@@ -165,10 +156,12 @@ int Run(TMApplication &AApp)
 
 int main(int argc, char *argv[])
 {
+    // Before anything can start the embedded engine.
+    db::UseUserEngineLockFolder();
     TMApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(ProgramTitle());
     InitCzechUITexts(app);
     SetAppLocale(CzechLocale());
-    QApplication::setApplicationDisplayName(QStringLiteral("Taru"));
     TMEWidgetQuestions questions;
     SetMEQuestions(&questions);
 
@@ -176,8 +169,9 @@ int main(int argc, char *argv[])
     try {
         rc = Run(app);
     } catch (const std::exception &e) {
+        // An error of the start-up, before the main window can show it.
         app.MainForm = nullptr;
-        ShowStartupError(e);
+        ShowExceptionBox(e);
     }
     FreeOneAppInstance();
     SetMEQuestions(nullptr);

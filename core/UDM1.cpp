@@ -1,6 +1,7 @@
 #include "core/UDM1.h"
 
 #include "core/MEExceptions.h"
+#include "core/UMErrorDisplay.h"
 #include "core/UMEventLog.h"
 #include "core/UMNotBuiltYet.h"
 #include "core/base/MEUtils.h"
@@ -300,7 +301,7 @@ bool TDM1::Login(TDBConnectChecks AChecks, bool &ARemindBackup)
         FIsFirstLogin = false;
         return true;
     } catch (const std::exception &e) {
-        if (GetConnected() && !dynamic_cast<const EAbort *>(&e))
+        if (GetConnected() && !dynamic_cast<const EAbort *>(&e) && !IsNoticeException(e))
             SaveDataEvent(ecError, TMEventLog::ExceptionMessage(e));
         try {
             DBDisconnect(true);
@@ -413,7 +414,7 @@ void TDM1::RemindBackup()
         {{QStringLiteral("P_KOD"), static_cast<int>(ecBackup)}});
     if (!since.isNull() && since.toLongLong() < days)
         return;
-    const QString caption = QGuiApplication::applicationDisplayName();
+    const QString caption = ProgramTitle();
     if (IsDBOwner()) {
         const int answer =
             MessageBoxHelp(QStringLiteral("Databáze již nebyla více než %1 dní zálohována, chcete zálohování provést nyní?")
@@ -478,14 +479,15 @@ void TDM1::SaveDataEvent(int iEventID, const QString &szMsg)
     try {
         TMEventLog::Write(FDatabase, FComputerName, iEventID, szMsg);
     } catch (const std::exception &e) {
-        ::ShowError(TMEventLog::ExceptionMessage(e));
+        ShowExceptionBox(e);
     }
 }
 
 void TDM1::HandleException(const std::exception &E)
 {
-    // A silent stop is never shown, so it is not an error to log.
-    if (dynamic_cast<const EAbort *>(&E))
+    // A silent stop is never shown, and a notice only informs: neither is
+    // an error to log.
+    if (dynamic_cast<const EAbort *>(&E) || IsNoticeException(E))
         return;
     if (const auto *dataError = dynamic_cast<const EMEControlDataError *>(&E)) {
         ShowWarning(dataError->Message());
@@ -494,7 +496,7 @@ void TDM1::HandleException(const std::exception &E)
     try {
         SaveDataEvent(ecError, TMEventLog::ExceptionText(E));
     } catch (const std::exception &e) {
-        ::ShowError(TMEventLog::ExceptionMessage(e));
+        ShowExceptionBox(e);
     }
 }
 
@@ -505,7 +507,7 @@ void TDM1::ShowError(const std::exception &AError)
         return;
     }
     HandleException(AError);
-    ::ShowError(TMEventLog::ExceptionMessage(AError));
+    ShowExceptionBox(AError);
 }
 
 // ---- welders and columns --------------------------------------------------

@@ -134,7 +134,7 @@ public:
     void SaveDataEvent(int iEventID, const QString &szMsg);
     // Logs an error shown to the user (code 0, its class name and
     // message); a control-data error is shown here as a warning and its
-    // control focused.
+    // control focused. A silent stop and a notice are not logged.
     void HandleException(const std::exception &E);
 
     // The first column of the first row, and the whole first row.

@@ -11,6 +11,7 @@ namespace {
 
 const QString KZapsal = QStringLiteral("ZAPSAL");
 const QString KZapsalDne = QStringLiteral("ZAPSALDNE");
+const QString KeyViolationLead = QStringLiteral("Zadaná hodnota klíče již existuje");
 
 bool IsNullField(db::DataSet &ADataSet, const QString &AName)
 {
@@ -70,8 +71,13 @@ QString TDM1DataSetsContainer::KeyViolationMessage(const QString &AServerMessage
 {
     static const QRegularExpression constraint(QStringLiteral("constraint \"([^\"]*)\""),
                                                QRegularExpression::CaseInsensitiveOption);
-    return QStringLiteral("Zadaná hodnota klíče již existuje, chyba primárního nebo unikátního klíče \"%1\":\r\n\r\n%2")
-        .arg(constraint.match(AServerMessage).captured(1), AServerMessage);
+    return KeyViolationLead + QStringLiteral(", chyba primárního nebo unikátního klíče \"%1\":\r\n\r\n%2")
+                                  .arg(constraint.match(AServerMessage).captured(1), AServerMessage);
+}
+
+bool TDM1DataSetsContainer::IsKeyViolationMessage(const QString &AMessage)
+{
+    return AMessage.startsWith(KeyViolationLead);
 }
 
 void TDM1DataSetsContainer::DatabaseError(db::DataSet &ADataSet, db::EFbError &AError)

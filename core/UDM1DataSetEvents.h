@@ -32,6 +32,8 @@ public:
     // The message of a key violation: the violated constraint's name and the
     // server's text.
     static QString KeyViolationMessage(const QString &AServerMessage);
+    // Whether AMessage is such a message (it explains the error already).
+    static bool IsKeyViolationMessage(const QString &AMessage);
 
 private:
     QString CurrentUserName() const;

@@ -1,9 +1,8 @@
 #include "core/UDM1MainFormLink.h"
 
 #include "core/MEExceptions.h"
-#include "core/UMEventLog.h"
+#include "core/UMErrorDisplay.h"
 #include "core/UMain.h"
-#include "core/base/MEUtils.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ std::unique_ptr<TDM1> CreateDM1(TMainForm &AMainForm, TWendlorRegistry *ARegistr
         // A control-data error is shown as a warning by the data module.
         module->HandleException(AError);
         if (!dynamic_cast<const EMEControlDataError *>(&AError))
-            ShowError(TMEventLog::ExceptionMessage(AError));
+            ShowExceptionBox(AError);
     };
     AMainForm.SetDataModule(module);
     SetDM1(module);

@@ -1,6 +1,7 @@
 #pragma once
-// The error of a screen or function that this version of the program does
-// not contain yet. Its one Czech message is shown like any other error.
+// The notice of a screen or function that this version of the program does
+// not contain yet. It travels as an error, but its one Czech message is
+// shown as information and not logged as an error (UMErrorDisplay).
 
 #include "core/base/Exception.h"
 

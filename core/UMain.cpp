@@ -1,5 +1,6 @@
 #include "core/UMain.h"
 
+#include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
 #include "core/UMcxEditorsClassHelpers.h"
 #include "core/base/UMDBVersionUtils.h"
@@ -209,7 +210,7 @@ QEvent::Type TMWindowMessageEvent::EventType()
 TMainForm::TMainForm(const QStringList &AArgs, QWidget *AParent) : QMainWindow(AParent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Taru"));
+    setWindowTitle(ProgramTitle());
     CorrectDateSeparator();
 
     FMDIArea = new TMBackgroundMdiArea(this);
@@ -442,8 +443,11 @@ void TMainForm::CreateActions()
         {QStringLiteral("ActionSQL"), [&o] { CallOpener(o.ShowSQLViewer); }},
         {QStringLiteral("ActionHelp"),
          [this] {
-             if (!QFileInfo::exists(FHelpFile))
-                 throw Exception(QStringLiteral("Soubor nápovědy \"%1\" neexistuje").arg(FHelpFile));
+             if (!QFileInfo::exists(FHelpFile)) {
+                 ShowText(QStringLiteral("Nápověda není nainstalována."),
+                          MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
+                 return;
+             }
              QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile));
          }},
         {QStringLiteral("ActionAbout"), [&o] { CallOpener(o.ShowAbout); }},
@@ -734,9 +738,7 @@ void TMainForm::HandleException(const std::exception &AError)
         OnException(AError);
         return;
     }
-    const auto *own = dynamic_cast<const Exception *>(&AError);
-    ShowText(own ? own->Message() : QString::fromLocal8Bit(AError.what()),
-             MEMsgFlags::mbOK | MEMsgFlags::mbIconError);
+    ShowExceptionBox(AError);
 }
 
 int TMainForm::HelpMessageBox(const QString &szText, const QString &szCaption, int iHelpContext, int uType)
@@ -753,7 +755,6 @@ void TMainForm::ShowText(const QString &AText, int AFlags)
 {
     TMEQuestion box;
     box.Text = AText;
-    box.Caption = QGuiApplication::applicationDisplayName();
     box.Flags = AFlags;
     MEQuestions().Ask(box);
 }
@@ -872,7 +873,6 @@ bool TMainForm::QueryCloseAll()
         return true;
     TMEQuestion question;
     question.Text = QStringLiteral("Je nutno zavřít všechny formuláře, chcete pokračovat?");
-    question.Caption = QGuiApplication::applicationDisplayName();
     question.Flags = MEMsgFlags::mbYesNo | MEMsgFlags::mbIconQuestion;
     if (MEQuestions().Ask(question) != MEMsgResult::idYes)
         return false;
@@ -1058,7 +1058,10 @@ void TMainForm::LoadBackgroundImage()
 
 void TMainForm::RestorePlacement()
 {
-    resize(1024, 720); // until a placement was stored
+    // Until a placement is stored the window opens maximised, so that the
+    // whole toolbar shows; this is its size when it is restored down.
+    resize(1024, 720);
+    bool restored = false;
     try {
         auto settings = MEOpenHive(TMEHive::User);
         // Placement kept by an older release: taken over once.
@@ -1066,15 +1069,17 @@ void TMainForm::RestorePlacement()
         const bool oldPlacement = !settings->allKeys().isEmpty();
         settings->endGroup();
         if (oldPlacement) {
-            restoreGeometry(settings->value(KeyOldForms + QStringLiteral("/TMainForm/Geometry")).toByteArray());
+            restored = restoreGeometry(settings->value(KeyOldForms + QStringLiteral("/TMainForm/Geometry")).toByteArray());
             settings->remove(KeyOldForms);
         }
         const QByteArray geometry = settings->value(KeyPropStore + QStringLiteral("/Geometry")).toByteArray();
         if (!geometry.isEmpty())
-            restoreGeometry(geometry);
+            restored = restoreGeometry(geometry) || restored;
     } catch (...) {
         // The window opens at its default place.
     }
+    if (!restored)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TMainForm::SavePlacement()

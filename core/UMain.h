@@ -163,8 +163,8 @@ public:
     void ConnectedUsersPanelDblClick(int APanel);
 
     // The error handling of the window: every error of an action or of the
-    // timer ends here (by default a Czech error box; a silent abort is not
-    // shown).
+    // timer ends here (by default the box of ShowExceptionBox; a silent
+    // abort is not shown).
     void HandleException(const std::exception &AError);
     std::function<void(const std::exception &)> OnException;
 

@@ -10,6 +10,16 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
+namespace {
+
+// What the user-name edit accepts.
+QRegularExpression UserNameMask()
+{
+    return QRegularExpression(QStringLiteral("[A-Za-z0-9/.]{0,32}"));
+}
+
+} // namespace
+
 TFormDBLoginDialog::TFormDBLoginDialog(QWidget *AParent) : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("Přihlášení k databázi"));
@@ -24,8 +34,7 @@ TFormDBLoginDialog::TFormDBLoginDialog(QWidget *AParent) : QDialog(AParent)
     cxmeUserName = new QLineEdit(this);
     cxmeUserName->setObjectName(QStringLiteral("cxmeUserName"));
     cxmeUserName->setToolTip(QStringLiteral("Vaše přihlašovací uživatelské jméno"));
-    cxmeUserName->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9/.]{0,32}")), cxmeUserName));
+    cxmeUserName->setValidator(new QRegularExpressionValidator(UserNameMask(), cxmeUserName));
     lblUserName->setBuddy(cxmeUserName);
 
     lblPassword = new QLabel(QStringLiteral("Heslo:"), this);
@@ -123,6 +132,12 @@ QString TFormDBLoginDialog::UserName() const
 QString TFormDBLoginDialog::Password() const
 {
     return cxtePassword->text();
+}
+
+bool IsDBLoginUserName(const QString &AUserName)
+{
+    const QRegularExpression mask(QRegularExpression::anchoredPattern(UserNameMask().pattern()));
+    return !AUserName.isEmpty() && mask.match(AUserName).hasMatch();
 }
 
 bool ShowDBLoginDialog(QString &AUserName, QString &APassword)

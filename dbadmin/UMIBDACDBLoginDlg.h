@@ -49,6 +49,10 @@ private:
     TMDBUserSecuritySQLRoleArray FRoles;
 };
 
+// The user names the dialog lets through: 1 to 32 letters A-Z without
+// diacritics, digits, "/" and ".".
+bool IsDBLoginUserName(const QString &AUserName);
+
 // Asks for a user name and a password. A non-empty incoming user name is
 // fixed. On OK both are handed back and the answer is true; on cancel
 // nothing changes.

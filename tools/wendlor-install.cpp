@@ -1,15 +1,30 @@
 // Command-line installer: creates the local database the way the outside
 // installer does, from the database scripts, with its first user.
 //
-//   wendlor-install [--if-missing] [--user NAME] [--password PASSWORD]
+//   wendlor-install [--if-missing] [--user NAME] [--password-stdin]
 //                   [--database FILE] [--scripts FOLDER] [--owner LOGIN]
+//                   [--server-login]
 //
-// Without --user or --password it asks on the terminal. It never overwrites
-// an existing database.
+// Without --user it asks on the terminal. The password comes from the
+// terminal or, with --password-stdin, as one line of standard input; never
+// from the command line, where every user of the computer can read it.
+// It never overwrites an existing database.
+//
+// Without --database it makes the program's local database and then sets
+// the local version up: in the machine's settings, or in the user's own
+// when he may not write the machine's. A computer whose machine settings
+// name a database server is left as it is. With --database it makes that
+// file and touches no settings; --server-login then also gives the first
+// user his login on this computer's Firebird server (with the password of
+// the server's SYSDBA, asked after the user's own or read as the next line
+// of standard input).
 
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
+#include "dbadmin/UMIBDACDBLoginDlg.h"
+#include "platform/db/EmbeddedEngine.h"
 #include "platform/db/FbError.h"
+#include "platform/db/Service.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/Statement.h"
 
@@ -19,13 +34,31 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
-#include <grp.h>
+#include <memory>
+#include <optional>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// The engine refuses login names longer than this, though the login
+// dialog lets 32 characters through.
+constexpr int MaxUserNameLength = 31;
+// A connection's parameter block holds at most this many bytes of a
+// password.
+constexpr int MaxPasswordBytes = 255;
+
+const QString UserNameRule =
+    QStringLiteral("Jméno uživatele smí mít 1 až %1 znaků: písmena A–Z bez diakritiky, číslice, „/“ a „.“.")
+        .arg(MaxUserNameLength);
+const QString PasswordRule =
+    QStringLiteral("Heslo nesmí být prázdné ani jen z mezer a smí mít nejvýše %1 bajtů (písmeno s diakritikou zabere dva).")
+        .arg(MaxPasswordBytes);
 
 QTextStream &Out()
 {
@@ -33,35 +66,194 @@ QTextStream &Out()
     return out;
 }
 
-QString Ask(const QString &prompt, bool secret)
+// One stream for the whole run: its buffer may already hold the next line.
+QTextStream &In()
 {
-    Out() << prompt << Qt::flush;
-    termios saved{};
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (secret && terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    QTextStream in(stdin);
-    const QString answer = in.readLine();
-    if (secret && terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        Out() << Qt::endl;
-    }
-    return answer;
+    static QTextStream in(stdin);
+    return in;
 }
 
-// Hands the data folder and the database to the login that will use them
-// (the installer may run as root for the machine settings).
-void GiveTo(const QString &login, const QStringList &paths)
+// One line of standard input, without echo for a secret typed on a
+// terminal. The end of the input ends the installation: nobody is there to
+// answer.
+QString ReadLine(const QString &APrompt, const QString &AWhat, bool ASecret)
 {
-    const passwd *user = getpwnam(login.toLocal8Bit().constData());
-    if (!user)
-        throw Exception(QStringLiteral("Uživatel %1 neexistuje").arg(login));
-    for (const QString &path : paths)
-        if (chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0)
-            throw Exception(QStringLiteral("Nelze předat %1 uživateli %2").arg(path, login));
+    Out() << APrompt << Qt::flush;
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    const bool quiet = ASecret && terminal && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios noEcho = saved;
+        noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &noEcho);
+    }
+    QString line;
+    const bool read = In().readLineInto(&line);
+    if (quiet)
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // The end of the line that the terminal did not show.
+    if (quiet || (!APrompt.isEmpty() && (!terminal || !read)))
+        Out() << Qt::endl;
+    if (!read)
+        throw Exception(QStringLiteral("Vstup skončil dřív, než přišlo %1; databáze nebyla vytvořena.").arg(AWhat));
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+// The rules of the login: what its dialog lets through and the connection
+// can carry.
+bool IsUserName(const QString &AName)
+{
+    return IsDBLoginUserName(AName) && AName.size() <= MaxUserNameLength;
+}
+
+bool IsPassword(const QString &APassword)
+{
+    return !APassword.trimmed().isEmpty() && APassword.toUtf8().size() <= MaxPasswordBytes;
+}
+
+QString FirstUserName(const QCommandLineParser &AParser, const QCommandLineOption &AOption)
+{
+    if (AParser.isSet(AOption)) {
+        const QString name = AParser.value(AOption).trimmed();
+        if (!IsUserName(name))
+            throw Exception(QStringLiteral("Jméno „%1“ nelze použít. ").arg(name) + UserNameRule);
+        return name;
+    }
+    for (;;) {
+        const QString name =
+            ReadLine(QStringLiteral("Jméno prvního uživatele programu: "), QStringLiteral("jméno prvního uživatele"), false)
+                .trimmed();
+        if (IsUserName(name))
+            return name;
+        Out() << UserNameRule << Qt::endl;
+    }
+}
+
+QString FirstUserPassword(bool AFromStdin)
+{
+    const QString what = QStringLiteral("heslo prvního uživatele");
+    if (AFromStdin) {
+        const QString password = ReadLine(QString(), what, true);
+        if (!IsPassword(password))
+            throw Exception(PasswordRule);
+        return password;
+    }
+    for (;;) {
+        const QString password = ReadLine(QStringLiteral("Heslo: "), what, true);
+        if (!IsPassword(password))
+            Out() << PasswordRule << Qt::endl;
+        else if (ReadLine(QStringLiteral("Heslo znovu: "), what, true) == password)
+            return password;
+        else
+            Out() << "Hesla se neshodují." << Qt::endl;
+    }
+}
+
+// The server's administrator signs the new login in; the attach checks his
+// password before anything is made.
+std::unique_ptr<db::Service> AttachServerAsAdmin(bool AFromStdin, const QString &AUserName)
+{
+    const QString password =
+        ReadLine(AFromStdin ? QString() : QStringLiteral("Heslo správce databázového serveru (SYSDBA): "),
+                 QStringLiteral("heslo správce serveru"), true);
+    if (password.isEmpty())
+        throw Exception(QStringLiteral("Heslo správce serveru nesmí být prázdné."));
+    db::ServiceParams params;
+    params.Host = QStringLiteral("localhost");
+    params.User = QStringLiteral("SYSDBA");
+    params.Password = password;
+    auto service = std::make_unique<db::Service>();
+    try {
+        service->Attach(params);
+    } catch (const db::EFbError &error) {
+        throw Exception(QStringLiteral("Přihlášení správce SYSDBA k databázovému serveru se nezdařilo: %1").arg(error.Message()));
+    }
+    for (const db::ServiceUser &user : service->Users())
+        if (user.UserName.compare(AUserName, Qt::CaseInsensitive) == 0)
+            throw Exception(QStringLiteral("Přihlášení %1 na databázovém serveru už existuje; zvolte jiné jméno.").arg(AUserName));
+    return service;
+}
+
+// The login that the database is handed to.
+struct TOwner
+{
+    QString Name;
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+};
+
+TOwner FindOwner(const QString &ALogin)
+{
+    // The answer lives in storage that the next look-up overwrites.
+    const passwd *entry = getpwnam(ALogin.toLocal8Bit().constData());
+    if (!entry)
+        throw Exception(QStringLiteral("Uživatel %1 neexistuje").arg(ALogin));
+    return TOwner{ALogin, entry->pw_uid, entry->pw_gid};
+}
+
+// Files made while it lives are for their owner only.
+class TOwnerOnlyFiles
+{
+public:
+    TOwnerOnlyFiles() : FSaved(umask(S_IRWXG | S_IRWXO)) {}
+    ~TOwnerOnlyFiles() { umask(FSaved); }
+    TOwnerOnlyFiles(const TOwnerOnlyFiles &) = delete;
+    TOwnerOnlyFiles &operator=(const TOwnerOnlyFiles &) = delete;
+
+private:
+    mode_t FSaved;
+};
+
+// Gives APath itself, never what a link there points to, the mode AMode
+// (when given) and the owner AOwner (when given).
+void SetModeAndOwner(const QString &APath, std::optional<mode_t> AMode, const std::optional<TOwner> &AOwner)
+{
+    const int fd = open(QFile::encodeName(APath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw Exception(errno == ELOOP ? QStringLiteral("%1 je symbolický odkaz; instalace ho nepoužije.").arg(APath)
+                                       : QStringLiteral("Nelze otevřít %1").arg(APath));
+    const bool modeSet = !AMode || fchmod(fd, *AMode) == 0;
+    const bool ownerSet = !AOwner || fchown(fd, AOwner->Uid, AOwner->Gid) == 0;
+    close(fd);
+    if (!modeSet)
+        throw Exception(QStringLiteral("Nelze nastavit práva souboru %1").arg(APath));
+    if (!ownerSet)
+        throw Exception(QStringLiteral("Nelze předat %1 uživateli %2").arg(APath, AOwner->Name));
+}
+
+void CreateDatabase(const QString &AFile, const QString &AScripts, const QString &AUserName, const QString &APassword)
+{
+    const TOwnerOnlyFiles ownerOnly;
+    Out() << "Vytvářím databázi " << AFile << Qt::endl;
+    db::ConnectParams params;
+    params.Database = AFile;
+    db::Attachment attachment;
+    db::CreateDatabaseFromScripts(attachment, params, AScripts);
+    // The local version checks logins against this table's SHA-512 digest.
+    TMDBDCPsha512HashStr hash;
+    db::Statement::ExecuteSql(attachment, nullptr,
+                              QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD) VALUES (:P_USER, :P_PASSWD)"),
+                              {{QStringLiteral("P_USER"), AUserName},
+                               {QStringLiteral("P_PASSWD"), hash.SaveHashToField(hash.HashString(APassword), mehtBytes)}});
+    attachment.Detach();
+}
+
+// Sets the local version up with its first user offered at the login: in
+// the machine's settings, or, for a user who may not write them, in his
+// own. When the installer runs for another owner (as root), the runner's
+// own settings are not the owner's: the machine's failure stands.
+void StoreLocalVersion(const QString &AUserName, bool AForRunner)
+{
+    try {
+        TWendlorRegistry::StoreLocalVersion(TMEHive::Machine, AUserName);
+    } catch (const EWendlorRegistryError &) {
+        if (!AForRunner)
+            throw;
+        TWendlorRegistry::StoreLocalVersion(TMEHive::User, AUserName);
+        Out() << "Nastavení počítače může měnit jen správce; lokální verze je nastavena pro tohoto uživatele." << Qt::endl;
+    }
 }
 
 } // namespace
@@ -74,58 +266,79 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption ifMissing(QStringLiteral("if-missing"), QStringLiteral("Nic nedělá, když databáze už existuje."));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Jméno prvního uživatele."), QStringLiteral("name"));
-    const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Heslo prvního uživatele."), QStringLiteral("password"));
-    const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("Soubor databáze."), QStringLiteral("file"));
+    const QCommandLineOption passwordStdinOption(
+        QStringLiteral("password-stdin"),
+        QStringLiteral("Heslo prvního uživatele (a s --server-login pak heslo SYSDBA) čte po řádcích ze standardního vstupu."));
+    // Refused: a password on the command line is visible to every user.
+    QCommandLineOption passwordOption(QStringLiteral("password"), QString(), QStringLiteral("password"));
+    passwordOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("Soubor databáze (pro server); nastavení se nemění."),
+                                            QStringLiteral("file"));
     const QCommandLineOption scriptsOption(QStringLiteral("scripts"), QStringLiteral("Složka skriptů databáze."), QStringLiteral("folder"),
                                            QStringLiteral(WENDLOR_RESOURCES_DIR "/db"));
     const QCommandLineOption ownerOption(QStringLiteral("owner"), QStringLiteral("Přihlášení, kterému databáze patří."), QStringLiteral("login"));
-    parser.addOptions({ifMissing, userOption, passwordOption, databaseOption, scriptsOption, ownerOption});
+    const QCommandLineOption serverLoginOption(
+        QStringLiteral("server-login"),
+        QStringLiteral("Vytvoří prvnímu uživateli i přihlášení na databázovém serveru tohoto počítače (zeptá se na heslo SYSDBA)."));
+    parser.addOptions({ifMissing, userOption, passwordStdinOption, passwordOption, databaseOption, scriptsOption, ownerOption,
+                       serverLoginOption});
     parser.process(app);
+    db::UseUserEngineLockFolder();
 
     try {
-        TWendlorRegistry settings;
-        // The local version: the embedded engine opens the database file.
-        if (!settings.DBIsEmbedded())
-            settings.SetDBIsEmbedded(true);
-        const QString file = parser.isSet(databaseOption) ? parser.value(databaseOption) : settings.DBFilename();
-        if (QFileInfo::exists(file)) {
+        if (parser.isSet(passwordOption))
+            throw Exception(QStringLiteral("Heslo se na příkazovém řádku nezadává, tam ho vidí každý uživatel počítače. "
+                                           "Zadejte ho, až se instalace zeptá, nebo ho pošlete na standardní vstup "
+                                           "s volbou --password-stdin."));
+        const bool local = !parser.isSet(databaseOption);
+        if (local && parser.isSet(serverLoginOption))
+            throw Exception(QStringLiteral("Volba --server-login patří k databázi pro server, zadané volbou --database."));
+        if (local && TWendlorRegistry::MachineDBIsEmbedded() == false) {
+            const QString message =
+                QStringLiteral("Tento počítač pracuje s databází na serveru (nastavení počítače), lokální databáze se nevytváří.");
+            if (!parser.isSet(ifMissing))
+                throw Exception(message);
+            Out() << message << Qt::endl;
+            return 0;
+        }
+        const QString file = local ? TWendlorRegistry::LocalDBFilename() : parser.value(databaseOption);
+        const QFileInfo info(file);
+        if (info.isSymLink())
+            throw Exception(QStringLiteral("%1 je symbolický odkaz; instalace do něj databázi nevytvoří.").arg(file));
+        if (info.exists()) {
             if (parser.isSet(ifMissing))
                 return 0;
             throw Exception(QStringLiteral("Databáze %1 již existuje, instalace ji nepřepíše.").arg(file));
         }
+        const std::optional<TOwner> owner =
+            parser.isSet(ownerOption) ? std::optional<TOwner>(FindOwner(parser.value(ownerOption))) : std::nullopt;
+        const bool forRunner = !owner || owner->Uid == geteuid();
 
-        QString user = parser.value(userOption).trimmed();
-        while (user.isEmpty())
-            user = Ask(QStringLiteral("Jméno prvního uživatele programu: "), false).trimmed();
-        QString password = parser.value(passwordOption);
-        while (password.isEmpty() && !parser.isSet(passwordOption)) {
-            password = Ask(QStringLiteral("Heslo: "), true);
-            if (password.isEmpty())
-                continue;
-            if (Ask(QStringLiteral("Heslo znovu: "), true) != password) {
-                Out() << "Hesla se neshodují." << Qt::endl;
-                password.clear();
-            }
-        }
+        const QString user = FirstUserName(parser, userOption).toUpper();
+        const QString password = FirstUserPassword(parser.isSet(passwordStdinOption));
+        std::unique_ptr<db::Service> server;
+        if (parser.isSet(serverLoginOption))
+            server = AttachServerAsAdmin(parser.isSet(passwordStdinOption), user);
 
-        const QString folder = QFileInfo(file).absolutePath();
+        const QString folder = info.absolutePath();
+        const bool folderIsNew = !QFileInfo::exists(folder);
         if (!QDir().mkpath(folder))
             throw Exception(QStringLiteral("Nelze vytvořit složku %1").arg(folder));
-        Out() << "Vytvářím databázi " << file << Qt::endl;
-        db::ConnectParams params;
-        params.Database = file;
-        db::Attachment attachment;
-        db::CreateDatabaseFromScripts(attachment, params, parser.value(scriptsOption));
-        // The local version checks logins against this table's SHA-512 digest.
-        TMDBDCPsha512HashStr hash;
-        db::Statement::ExecuteSql(attachment, nullptr,
-                                  QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD) VALUES (:P_USER, :P_PASSWD)"),
-                                  {{QStringLiteral("P_USER"), user.toUpper()},
-                                   {QStringLiteral("P_PASSWD"), hash.SaveHashToField(hash.HashString(password), mehtBytes)}});
-        attachment.Detach();
-        if (parser.isSet(ownerOption))
-            GiveTo(parser.value(ownerOption), {folder, file});
-        Out() << "Databáze je připravena, uživatel " << user.toUpper() << "." << Qt::endl;
+        CreateDatabase(file, parser.value(scriptsOption), user, password);
+        SetModeAndOwner(file, S_IRUSR | S_IWUSR, owner);
+        // A folder that was there before keeps its owner.
+        if (owner && folderIsNew)
+            SetModeAndOwner(folder, std::nullopt, owner);
+        if (server) {
+            db::ServiceUser login;
+            login.UserName = user;
+            server->AddUser(login, password);
+            Out() << "Na databázovém serveru je vytvořeno přihlášení " << user << "." << Qt::endl;
+        }
+        if (local)
+            StoreLocalVersion(user, forRunner);
+        Out() << "Databáze je připravena, uživatel " << user << "." << Qt::endl;
         return 0;
     } catch (const Exception &error) {
         QTextStream(stderr) << error.Message() << Qt::endl;

@@ -2,7 +2,6 @@
 
 #include "core/base/Exception.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 QString FormatCustomerStr(const QString &ACustType, int32_t AZO, int32_t AEvCislo)
@@ -236,31 +235,26 @@ int Ask(const QString &Text, const QString &Caption, int AFlags, int AHelpContex
     return MEQuestions().Ask(TMEQuestion{Text, Caption, AFlags, AHelpContext});
 }
 
-QString Title()
-{
-    return QCoreApplication::applicationName();
-}
-
 } // namespace
 
 void ShowInfo(const QString &Text)
 {
-    Ask(Text, Title(), MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
+    Ask(Text, ProgramTitle(), MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
 }
 
 void ShowError(const QString &Text)
 {
-    Ask(Text, Title(), MEMsgFlags::mbOK | MEMsgFlags::mbIconError);
+    Ask(Text, ProgramTitle(), MEMsgFlags::mbOK | MEMsgFlags::mbIconError);
 }
 
 void ShowWarning(const QString &Text)
 {
-    Ask(Text, Title(), MEMsgFlags::mbOK | MEMsgFlags::mbIconWarning);
+    Ask(Text, ProgramTitle(), MEMsgFlags::mbOK | MEMsgFlags::mbIconWarning);
 }
 
 bool AskYesNo(const QString &Text, int AFlags)
 {
-    return Ask(Text, Title(), MEMsgFlags::mbYesNo | MEMsgFlags::mbIconQuestion | AFlags) == MEMsgResult::idYes;
+    return Ask(Text, ProgramTitle(), MEMsgFlags::mbYesNo | MEMsgFlags::mbIconQuestion | AFlags) == MEMsgResult::idYes;
 }
 
 int MessageBoxHelp(const QString &Text, const QString &Caption, int AFlags, int AHelpContext)

@@ -66,8 +66,8 @@ void SetOsvNumber(TOsvNumber &N, int ANumber);
 void OsvFromOrder(TOsvNumber &N, int AOrder);
 void OsvNext(const TOsvNumber &ASrc, TOsvNumber &ADest);
 
-// Message boxes, captioned with the application title
-// (QCoreApplication::applicationName). The Fmt variants fill %1, %2, ...
+// Message boxes, captioned with the program's title (ProgramTitle). The Fmt
+// variants fill %1, %2, ...
 void ShowInfo(const QString &Text);
 void ShowError(const QString &Text);
 void ShowWarning(const QString &Text);

@@ -29,6 +29,11 @@ std::atomic<IMEQuestions *> GQuestions{nullptr};
 
 } // namespace
 
+QString ProgramTitle()
+{
+    return QStringLiteral("Taru");
+}
+
 void SetMEQuestions(IMEQuestions *AQuestions)
 {
     GQuestions.store(AQuestions);

@@ -32,11 +32,15 @@ constexpr int idYes = 6;
 constexpr int idNo = 7;
 } // namespace MEMsgResult
 
+// The program's title: the main window's title, the application's display
+// name and the caption of the message boxes.
+QString ProgramTitle();
+
 // One message box to show.
 struct TMEQuestion
 {
-    QString Text;        // shown unchanged
-    QString Caption;     // the window title
+    QString Text;                    // shown unchanged
+    QString Caption = ProgramTitle(); // the window title
     int Flags = 0;       // MEMsgFlags
     int HelpContext = 0; // help context for the Help button (with mbHelp)
 };

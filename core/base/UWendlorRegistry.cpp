@@ -124,12 +124,16 @@ std::unique_ptr<TWendlorRegistry> &Instance()
 
 std::unique_ptr<QSettings> MEOpenHive(TMEHive AHive)
 {
-    auto s = std::make_unique<QSettings>(QSettings::IniFormat,
-                                         AHive == TMEHive::Machine ? QSettings::SystemScope : QSettings::UserScope,
-                                         QStringLiteral("Vestrin"), QStringLiteral("Wendlor"));
-    // The user hive never shows the machine's values.
-    s->setFallbacksEnabled(false);
-    return s;
+    // Each hive is its own file and nothing else. Settings opened by scope
+    // would also carry the machine's files inside the user hive and write
+    // them back on every save: after one failed save to the machine file its
+    // unsaved values made every later save of the user's settings fail too.
+    // The user hive never shows the machine's values either.
+    const QString fileName =
+        QSettings(QSettings::IniFormat, AHive == TMEHive::Machine ? QSettings::SystemScope : QSettings::UserScope,
+                  QStringLiteral("Vestrin"), QStringLiteral("Wendlor"))
+            .fileName();
+    return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
 }
 
 TWendlorRegistry::TWendlorRegistry()
@@ -149,13 +153,18 @@ TWendlorRegistry::~TWendlorRegistry()
 void TWendlorRegistry::LoadProperties()
 {
     const TRegKey db(TMEHive::Machine, Database);
-    FDBIsEmbedded = db.ReadBoolean(QStringLiteral("DBIsEmbedded"), FDBIsEmbedded);
+    // The user's own values where the machine has none (StoreLocalVersion).
+    const TRegKey own(TMEHive::User, Database);
+    FDBIsEmbedded = db.Exists(QStringLiteral("DBIsEmbedded")) ? db.ReadBoolean(QStringLiteral("DBIsEmbedded"), FDBIsEmbedded)
+                                                              : own.ReadBoolean(QStringLiteral("DBIsEmbedded"), FDBIsEmbedded);
     const QString protocol = db.ReadString(QStringLiteral("DBProtocol"), QString());
     for (int i = 0; i < 4; ++i)
         if (protocol == QLatin1String(ProtocolNames[i]))
             FDBProtocol = TProtocol(i);
     FDBServerName = db.ReadString(QStringLiteral("DBServerName"), FDBServerName);
     FLastUser = db.ReadString(QStringLiteral("LastUser"), FLastUser);
+    if (FLastUser.isEmpty())
+        FLastUser = own.ReadString(QStringLiteral("LastUser"), FLastUser);
     FBackupDir = db.ReadString(QStringLiteral("BackupDir"), FBackupDir);
     FExportDir = db.ReadString(QStringLiteral("ExportDir"), FExportDir);
     FPrintCardsPeriodyA4 = db.ReadBoolean(QStringLiteral("PrintCardsPeriodyA4"), FPrintCardsPeriodyA4);
@@ -306,7 +315,7 @@ QString TWendlorRegistry::Cipher(const QString &AText, bool AEncrypt) const
 QString TWendlorRegistry::DBFilename() const
 {
     if (FDBIsEmbedded)
-        return QDir::cleanPath(ProgramDir() + QStringLiteral("/../data/wendlor.fdb"));
+        return LocalDBFilename();
     return QStringLiteral("WENDLOR");
 }
 
@@ -368,6 +377,27 @@ void TWendlorRegistry::WriteReportString(const QString &AReportName, const QStri
                                          const QString &AValue)
 {
     WriteNow(TMEHive::User, Reports + QLatin1Char('/') + AReportName, APropName, AValue);
+}
+
+std::optional<bool> TWendlorRegistry::MachineDBIsEmbedded()
+{
+    const TRegKey db(TMEHive::Machine, Database);
+    if (!db.Exists(QStringLiteral("DBIsEmbedded")))
+        return std::nullopt;
+    return db.ReadBoolean(QStringLiteral("DBIsEmbedded"), false);
+}
+
+void TWendlorRegistry::StoreLocalVersion(TMEHive AHive, const QString &ALastUser)
+{
+    TRegKey k(AHive, Database);
+    k.WriteBoolean(QStringLiteral("DBIsEmbedded"), true);
+    k.Write(QStringLiteral("LastUser"), ALastUser);
+    k.Commit();
+}
+
+QString TWendlorRegistry::LocalDBFilename()
+{
+    return QDir::cleanPath(ProgramDir() + QStringLiteral("/../data/wendlor.fdb"));
 }
 
 QString TWendlorRegistry::EncodeDatabaseName(TProtocol aProtocol, const QString &sServer, const QString &sDatabase)

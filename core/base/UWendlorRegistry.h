@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -138,6 +139,19 @@ public:
     void WriteReportBoolean(const QString &AReportName, const QString &APropName, bool AValue);
     void WriteReportInteger(const QString &AReportName, const QString &APropName, int AValue);
     void WriteReportString(const QString &AReportName, const QString &APropName, const QString &AValue);
+
+    // The local version of a user who may not write the machine's settings:
+    // the command-line installer keeps DBIsEmbedded and LastUser under
+    // "database" in his own hive, where they count while the machine's
+    // settings have none.
+    //
+    // The machine's own DBIsEmbedded; none when it has not been set.
+    static std::optional<bool> MachineDBIsEmbedded();
+    // Writes DBIsEmbedded True and LastUser under "database" of AHive at
+    // once; raises EWendlorRegistryError when they cannot be stored.
+    static void StoreLocalVersion(TMEHive AHive, const QString &ALastUser);
+    // The local database: the programs' folder + "../data/wendlor.fdb".
+    static QString LocalDBFilename();
 
     static QString EncodeDatabaseName(TProtocol aProtocol, const QString &sServer, const QString &sDatabase);
     static QString ProtocolName(TProtocol AValue);

@@ -8,25 +8,6 @@
 
 namespace {
 
-// A box whose Help button opens the help instead of closing the box.
-class THelpMessageBox : public QMessageBox
-{
-public:
-    using QMessageBox::QMessageBox;
-    std::function<void()> OnHelp;
-
-    void done(int r) override
-    {
-        QAbstractButton *help = button(QMessageBox::Help);
-        if (help && clickedButton() == help) {
-            if (OnHelp)
-                OnHelp();
-            return;
-        }
-        QMessageBox::done(r);
-    }
-};
-
 QMessageBox::Icon IconOf(int AFlags)
 {
     switch (AFlags & MEMsgFlags::mbIconMask) {
@@ -43,57 +24,70 @@ QMessageBox::Icon IconOf(int AFlags)
     }
 }
 
+struct TButton
+{
+    QMessageBox::StandardButton Button;
+    int Result;
+};
+
+// The answer buttons of a box in their order.
+QList<TButton> ButtonsOf(int AFlags)
+{
+    using namespace MEMsgFlags;
+    using namespace MEMsgResult;
+    switch (AFlags & mbButtonsMask) {
+    case mbYesNo:
+        return {{QMessageBox::Yes, idYes}, {QMessageBox::No, idNo}};
+    case mbYesNoCancel:
+        return {{QMessageBox::Yes, idYes}, {QMessageBox::No, idNo}, {QMessageBox::Cancel, idCancel}};
+    case mbOKCancel:
+        return {{QMessageBox::Ok, idOK}, {QMessageBox::Cancel, idCancel}};
+    default:
+        return {{QMessageBox::Ok, idOK}};
+    }
+}
+
 } // namespace
 
 TMEWidgetQuestions::TMEWidgetQuestions(std::function<void(int)> AOpenHelp) : FOpenHelp(std::move(AOpenHelp))
 {
 }
 
-int TMEWidgetQuestions::Ask(const TMEQuestion &AQuestion)
+std::unique_ptr<QMessageBox> TMEWidgetQuestions::CreateBox(const TMEQuestion &AQuestion) const
 {
-    using namespace MEMsgFlags;
-    using namespace MEMsgResult;
-
-    struct TButton
-    {
-        QMessageBox::StandardButton Button;
-        int Result;
-    };
-    QList<TButton> buttons;
-    switch (AQuestion.Flags & mbButtonsMask) {
-    case mbYesNo:
-        buttons = {{QMessageBox::Yes, idYes}, {QMessageBox::No, idNo}};
-        break;
-    case mbYesNoCancel:
-        buttons = {{QMessageBox::Yes, idYes}, {QMessageBox::No, idNo}, {QMessageBox::Cancel, idCancel}};
-        break;
-    case mbOKCancel:
-        buttons = {{QMessageBox::Ok, idOK}, {QMessageBox::Cancel, idCancel}};
-        break;
-    default:
-        buttons = {{QMessageBox::Ok, idOK}};
-        break;
-    }
-
-    QPointer<THelpMessageBox> box = new THelpMessageBox(IconOf(AQuestion.Flags), AQuestion.Caption,
-                                                        AQuestion.Text, QMessageBox::NoButton, FParent);
+    const QList<TButton> buttons = ButtonsOf(AQuestion.Flags);
+    auto box = std::make_unique<QMessageBox>(IconOf(AQuestion.Flags), AQuestion.Caption, AQuestion.Text,
+                                             QMessageBox::NoButton, FParent);
     for (const TButton &b : buttons)
         box->addButton(b.Button);
-    const int def = (AQuestion.Flags & mbDefButtonMask) >> 8;
+    const int def = (AQuestion.Flags & MEMsgFlags::mbDefButtonMask) >> 8;
     box->setDefaultButton(buttons.value(def, buttons.first()).Button);
-    if (AQuestion.Flags & mbHelp) {
+    // A Help button only where there is help to open.
+    if ((AQuestion.Flags & MEMsgFlags::mbHelp) && FOpenHelp)
         box->addButton(QMessageBox::Help);
-        const int context = AQuestion.HelpContext;
-        box->OnHelp = [this, context] {
-            if (FOpenHelp)
-                FOpenHelp(context);
-        };
+    return box;
+}
+
+int TMEWidgetQuestions::Ask(const TMEQuestion &AQuestion)
+{
+    // The Help button closes the box like any other button: the help is
+    // opened and the question asked again in a fresh box. The owner may go
+    // away while a box is open, and the box with it.
+    QPointer<QMessageBox> box;
+    for (;;) {
+        box = CreateBox(AQuestion).release();
+        box->exec();
+        if (!box)
+            return MEMsgResult::idCancel;
+        QAbstractButton *help = box->button(QMessageBox::Help);
+        if (!help || box->clickedButton() != help)
+            break;
+        delete box;
+        FOpenHelp(AQuestion.HelpContext);
     }
-    box->exec();
-    if (!box)
-        return idCancel;
+    const QList<TButton> buttons = ButtonsOf(AQuestion.Flags);
     QAbstractButton *clicked = box->clickedButton();
-    int result = buttons.size() == 1 ? buttons.first().Result : idCancel;
+    int result = buttons.size() == 1 ? buttons.first().Result : MEMsgResult::idCancel;
     for (const TButton &b : buttons)
         if (clicked && clicked == box->button(b.Button))
             result = b.Result;

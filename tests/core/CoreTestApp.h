@@ -8,15 +8,22 @@
 
 #include <QApplication>
 #include <QList>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
-// Creates the widget application once (offscreen), with settings kept in
-// the test folders.
+// Creates the widget application once (offscreen), with both settings
+// hives in a folder of this test process: ctest runs the tests as processes
+// side by side, and shared settings files would let one test's window
+// placement leak into another's.
 inline void EnsureWidgetApp()
 {
     if (QCoreApplication::instance())
         return;
     QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.filePath(QStringLiteral("user")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settingsDir.filePath(QStringLiteral("machine")));
     static int argc = 1;
     static char name[] = "test_core";
     static char *argv[] = {name, nullptr};

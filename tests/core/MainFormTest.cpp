@@ -1,14 +1,18 @@
 // The main window: busy lock, enabling of the actions, progress display,
 // first login, command line, dispatcher and closing of MDI children.
 #include "core/UMain.h"
+#include "core/base/UWendlorRegistry.h"
+#include "platform/db/FbError.h"
 #include "tests/core/CoreTestApp.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSettings>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -460,11 +464,29 @@ TEST_F(MainFormTest, BackgroundPictureAndPlacement)
     EXPECT_TRUE(form->HasBackgroundImage());
     EXPECT_TRUE(form->ImagePath().endsWith(QLatin1Char('/')));
 
+    // The user restores the window down and moves it.
+    form->setWindowState(Qt::WindowNoState);
     form->setGeometry(40, 50, 700, 500);
     form->show();
     form->close();
     auto again = MakeForm();
+    EXPECT_FALSE(again->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(again->size(), QSize(700, 500));
+}
+
+TEST_F(MainFormTest, FirstStartOpensMaximisedAndThatIsRemembered)
+{
+    {
+        auto hive = MEOpenHive(TMEHive::User);
+        hive->remove(QStringLiteral("Software/Vestrin/Wendlor/propstore/TMainForm"));
+        hive->remove(QStringLiteral("Software/Vestrin/Wendlor/forms"));
+    }
+    auto form = MakeForm();
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    form->show();
+    form->close();
+    auto again = MakeForm();
+    EXPECT_TRUE(again->windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(MainFormTest, FailedFirstLoginIsShownAndLeavesTheDatabaseInactive)
@@ -515,6 +537,41 @@ TEST_F(MainFormTest, WindowListShowsEveryChildAndMarksTheActiveOne)
 
     entries[1]->trigger();
     EXPECT_EQ(form->MDIArea()->activeSubWindow(), form->MDIArea()->subWindowList().at(1));
+}
+
+TEST_F(MainFormTest, WithoutInstalledHelpTheHelpActionSaysSoCalmly)
+{
+    auto form = MakeForm();
+    ASSERT_FALSE(QFileInfo::exists(form->HelpFile()));
+    form->ExecuteAction(form->Action(QStringLiteral("ActionHelp")));
+    EXPECT_TRUE(Errors.isEmpty());
+    ASSERT_EQ(FQuestions.Asked.size(), 1);
+    EXPECT_EQ(FQuestions.Asked[0].Text, QStringLiteral("Nápověda není nainstalována."));
+    EXPECT_EQ(FQuestions.Asked[0].Caption, QStringLiteral("Taru"));
+    EXPECT_EQ(FQuestions.Asked[0].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
+}
+
+// The window's own error box, without a data module's error handling: the
+// part not built yet is information, an engine's error gets its Czech
+// explanation; both under the program's title.
+TEST_F(MainFormTest, TheWindowShowsANoticeAsInformationAndExplainsEngineErrors)
+{
+    FDM.Connected = true;
+    auto form = MakeForm();
+    form->OnException = nullptr;
+    const db::EFbError busy(QStringLiteral("lock conflict on no wait transaction"), {isc_lock_conflict});
+    form->Openers().ShowPSC = [&busy] { throw busy; };
+    form->ExecuteAction(form->Action(QStringLiteral("ActionPeriody")));
+    form->ExecuteAction(form->Action(QStringLiteral("ActionPSC")));
+    ASSERT_EQ(FQuestions.Asked.size(), 2);
+    EXPECT_EQ(FQuestions.Asked[0].Text, QStringLiteral("Tato část programu zatím není k dispozici."));
+    EXPECT_EQ(FQuestions.Asked[0].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
+    EXPECT_TRUE(FQuestions.Asked[1].Text.startsWith(QStringLiteral("Záznam právě upravuje jiný uživatel")))
+        << FQuestions.Asked[1].Text.toStdString();
+    EXPECT_TRUE(FQuestions.Asked[1].Text.endsWith(QStringLiteral("\nlock conflict on no wait transaction")));
+    EXPECT_EQ(FQuestions.Asked[1].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconError);
+    for (const TMEQuestion &box : FQuestions.Asked)
+        EXPECT_EQ(box.Caption, QStringLiteral("Taru"));
 }
 
 TEST_F(MainFormTest, HelpMessageBoxOffersHelpAtItsContext)

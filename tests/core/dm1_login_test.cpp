@@ -241,8 +241,11 @@ TEST_F(DM1BackupReminderTest, YesBeforeTheBackupExistsKeepsTheLogin)
     EXPECT_TRUE(DM->IsConnected());
     ASSERT_EQ(Questions.Asked.size(), 2u);
     EXPECT_EQ(Questions.Asked[1].Text, NotBuiltYetMessage());
-    EXPECT_EQ(Value(QStringLiteral("select POPIS from UDALOSTI where KOD = 0")).toString(),
-              QStringLiteral("EMNotBuiltYet\r\n") + NotBuiltYetMessage());
+    // It informs, it is no error: the information icon, and nothing in the
+    // event log's errors.
+    EXPECT_EQ(Questions.Asked[1].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
+    EXPECT_EQ(Questions.Asked[1].Caption, QStringLiteral("Taru"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from UDALOSTI where KOD = 0")).toInt(), 0);
 }
 
 TEST_F(DM1Test, OldReExaminationTermsAreOfferedForDeletion)

@@ -4,8 +4,10 @@
 
 #include "core/UDM1MainFormLink.h"
 #include "core/MEExceptions.h"
+#include "core/UMNotBuiltYet.h"
 #include "core/UMain.h"
 #include "dbadmin/UMIBDACDBLoginDlg.h"
+#include "platform/db/DataSet.h"
 #include "tests/core/CoreTestApp.h"
 
 #include <QPushButton>
@@ -83,6 +85,58 @@ TEST_F(DM1MainFormTest, ErrorsTheWindowShowsAreLogged)
     ASSERT_EQ(Questions.Asked.size(), 1u);
     EXPECT_EQ(Questions.Asked[0].Text, QStringLiteral("Něco se nepovedlo"));
     EXPECT_EQ(Questions.Asked[0].Flags & MEMsgFlags::mbIconMask, MEMsgFlags::mbIconError);
+}
+
+// What the window shows for an error and what the event log keeps of it:
+// an engine's error gets its Czech explanation above the engine's text (the
+// log keeps the engine's text), a key violation the datasets explained
+// already stays as it is, and the part that is not built yet is information
+// that is not logged at all.
+TEST_F(DM1MainFormTest, ErrorsAreShownAsTheUserNeedsThemAndLoggedAsTheyCame)
+{
+    Login();
+    const auto duplicateUser = [this] {
+        try {
+            Exec(QStringLiteral("insert into USERS (USER_NAME) values ('NOVAK')"));
+        } catch (const db::EFbError &e) {
+            return e;
+        }
+        ADD_FAILURE() << "the user exists already";
+        return db::EFbError(QString());
+    };
+    const db::EFbError raw = duplicateUser();
+    db::EFbError explained = duplicateUser();
+    db::DataSet anyDataSet(&DM->Database());
+    DM->DataSetsContainer().DatabaseError(anyDataSet, explained);
+    const EMNotBuiltYet notice(NotBuiltYetMessage());
+
+    const struct
+    {
+        const std::exception &Error;
+        QString ShownStart, ShownEnd;
+        int Icon;
+        QString Logged; // empty: not logged
+    } cases[] = {
+        {raw, QStringLiteral("Záznam se stejnou hodnotou již v databázi existuje"),
+         QStringLiteral("\n\nPodrobnosti:\n") + raw.Message(), MEMsgFlags::mbIconError,
+         QStringLiteral("EFbError\r\n") + raw.Message()},
+        {explained, explained.Message(), explained.Message(), MEMsgFlags::mbIconError,
+         QStringLiteral("EFbError\r\n") + explained.Message()},
+        {notice, NotBuiltYetMessage(), NotBuiltYetMessage(), MEMsgFlags::mbIconInformation, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ShownStart.toStdString());
+        Questions.Asked.clear();
+        Exec(QStringLiteral("delete from UDALOSTI where KOD = 0"));
+        Form->HandleException(c.Error);
+        ASSERT_EQ(Questions.Asked.size(), 1u);
+        const TMEQuestion &box = Questions.Asked[0];
+        EXPECT_TRUE(box.Text.startsWith(c.ShownStart)) << box.Text.toStdString();
+        EXPECT_TRUE(box.Text.endsWith(c.ShownEnd)) << box.Text.toStdString();
+        EXPECT_EQ(box.Flags, MEMsgFlags::mbOK | c.Icon);
+        EXPECT_EQ(box.Caption, QStringLiteral("Taru"));
+        EXPECT_EQ(Value(QStringLiteral("select list(POPIS, '|') from UDALOSTI where KOD = 0")).toString(), c.Logged);
+    }
 }
 
 namespace {

@@ -191,7 +191,8 @@ TEST_F(MessageBoxTest, BoxesCarryTitleIconAndText)
     ShowWarningFmt("Pozor");
     ASSERT_EQ(Stub.Asked.size(), 3);
     EXPECT_EQ(Stub.Asked[0].Text, QStringLiteral("Uloženo 5 záznamů do 50%"));
-    EXPECT_EQ(Stub.Asked[0].Caption, QStringLiteral("Wendlor"));
+    // The program's title, whatever the application's name.
+    EXPECT_EQ(Stub.Asked[0].Caption, QStringLiteral("Taru"));
     EXPECT_EQ(Stub.Asked[0].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
     EXPECT_EQ(Stub.Asked[1].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconError);
     EXPECT_EQ(Stub.Asked[2].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconWarning);

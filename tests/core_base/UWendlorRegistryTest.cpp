@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -32,6 +33,15 @@ protected:
         QFile f(Dir.filePath("file"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         SetMachinePath(Dir.filePath("file/machine"));
+    }
+
+    // The machine settings file stays where it is but can no longer be
+    // opened for writing, not even by root: a folder takes its place.
+    void LockMachineFile()
+    {
+        const QString file = MEOpenHive(TMEHive::Machine)->fileName();
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkdir(file));
     }
 
     static QVariant Raw(TMEHive AHive, const QString &AKey)
@@ -224,6 +234,34 @@ TEST_F(WendlorRegistryTest, UnwritableMachineHiveRaisesAndKeepsTheValue)
     EXPECT_THROW(r.StoreProperties(), EWendlorRegistryError);
     // The user hive was still written.
     EXPECT_EQ(Raw(TMEHive::User, "cards/PrintDelniciLeft").toInt(), 40);
+}
+
+// The machine settings the installer wrote can no longer be written: a
+// save to them fails, but the user's settings saved with it and after it
+// are written and not reported as failed.
+TEST_F(WendlorRegistryTest, FailedMachineSaveDoesNotFailTheUsersSaves)
+{
+    SetRaw(TMEHive::Machine, "AppDir", "/opt/wendlor");
+    TWendlorRegistry r;
+    LockMachineFile();
+    r.SetPrintCardsDelniciLeft(40);
+    r.SetInternetProxy("proxy:3128");
+    try {
+        r.StoreProperties();
+        ADD_FAILURE() << "the machine settings cannot be written";
+    } catch (const EWendlorRegistryError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Software/Vestrin/Wendlor/database"))) << e.what();
+        EXPECT_EQ(e.Message().count(QStringLiteral("nelze uložit")), 1) << e.what();
+    }
+    EXPECT_EQ(Raw(TMEHive::User, "cards/PrintDelniciLeft").toInt(), 40);
+    EXPECT_EQ(Raw(TMEHive::User, "internet/proxy"), QVariant("proxy:3128"));
+
+    EXPECT_NO_THROW(r.SetRememberLogin(true));
+    EXPECT_NO_THROW(r.WriteReportInteger("Protokol", "Kopie", 3));
+    EXPECT_EQ(Raw(TMEHive::User, "login/RememberLogin"), QVariant("TRUE"));
+    EXPECT_EQ(Raw(TMEHive::User, "reports/Protokol/Kopie").toInt(), 3);
+    // The machine settings still report their own failure.
+    EXPECT_THROW(r.SetDBServerName("srv2"), EWendlorRegistryError);
 }
 
 TEST_F(WendlorRegistryTest, ReportOptions)

@@ -1,5 +1,6 @@
 #include "tests/support/TempDatabase.h"
 
+#include "platform/db/EmbeddedEngine.h"
 #include "platform/db/SqlScript.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,15 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace {
+
+// The test programs give the embedded engine the lock folder the programs
+// use, before any test starts the engine.
+const QString EngineLockFolder = db::UseUserEngineLockFolder();
 
 // Building the full schema takes a few seconds, and every test runs in a
 // process of its own: the database built from the scripts is kept in the
@@ -29,8 +36,9 @@ QString FullSchemaTemplate()
         if (file.open(QIODevice::ReadOnly))
             digest.addData(name.toUtf8() + file.readAll());
     }
+    // One per user: another user's copy is for its owner only.
     const QString path = QDir(QDir::tempPath()).filePath(
-        QStringLiteral("wendlor-test-schema-%1.fdb").arg(QString::fromLatin1(digest.result().toHex().left(16))));
+        QStringLiteral("wendlor-test-schema-%1-%2.fdb").arg(geteuid()).arg(QString::fromLatin1(digest.result().toHex().left(16))));
     if (QFileInfo::exists(path))
         return path;
     QTemporaryDir folder;

@@ -1,15 +1,28 @@
 // The command-line installer run as a user runs it.
-#include "dbadmin/UMFBDBLoginCheck.h"
+#include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
+#include "dbadmin/UMFBDBLoginCheck.h"
+#include "platform/db/Service.h"
 #include "platform/db/Statement.h"
+#include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+using testsupport::TempDatabase;
 
 struct Result
 {
@@ -17,54 +30,349 @@ struct Result
     QString Output;
 };
 
-Result RunInstaller(const QStringList &AArguments)
+QByteArray FileBytes(const QString &APath)
 {
-    QProcess process;
-    process.setProgram(QStringLiteral(WENDLOR_INSTALLER));
-    process.setArguments(AArguments);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(Installer, CreatesTheDatabaseWithItsFirstUser)
+struct stat StatOf(const QString &APath)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("data/wendlor.fdb"));
-    const Result result = RunInstaller({QStringLiteral("--database"), file, QStringLiteral("--user"), QStringLiteral("správce"),
-                                        QStringLiteral("--password"), QStringLiteral("Tajné heslo")});
-    ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    struct stat info {};
+    EXPECT_EQ(lstat(QFile::encodeName(APath).constData(), &info), 0) << APath.toStdString();
+    return info;
+}
 
+// An installer in a temp folder of its own: a copy of the program in
+// "tools", whose local database is then "data/wendlor.fdb", and both
+// settings hives in the folder, never the computer's. With
+// AMachineWritable false the machine's settings cannot be written, as for
+// a user who is not root.
+class TInstallerSandbox
+{
+public:
+    explicit TInstallerSandbox(bool AMachineWritable = true)
+    {
+        EXPECT_TRUE(FDir.isValid());
+        QDir().mkpath(Path(QStringLiteral("tools")));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(WENDLOR_INSTALLER), Program()));
+        if (!AMachineWritable) {
+            // Its folder would have to lie below a plain file.
+            QFile plain(Path(QStringLiteral("plain")));
+            EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
+            FMachine = Path(QStringLiteral("plain/machine"));
+        } else {
+            FMachine = Path(QStringLiteral("machine"));
+        }
+    }
+
+    QString Path(const QString &ARelative) const { return FDir.filePath(ARelative); }
+    QString Program() const { return Path(QStringLiteral("tools/wendlor-install")); }
+    QString LocalDatabase() const { return Path(QStringLiteral("data/wendlor.fdb")); }
+    QString MachineFile() const { return FMachine + QStringLiteral("/Vestrin/Wendlor.ini"); }
+    QString UserFile() const { return Path(QStringLiteral("user/Vestrin/Wendlor.ini")); }
+    // Both hives as they lie on disk.
+    QByteArray Settings() const { return FileBytes(MachineFile()) + '\0' + FileBytes(UserFile()); }
+
+    Result Run(const QStringList &AArguments, const QByteArray &AInput = {}) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), FMachine);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("user")));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(Program(), AArguments);
+        process.write(AInput);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), QString::fromUtf8(process.readAll())};
+    }
+
+    // This process reads the sandbox's hives from now on.
+    void UseHives() const
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, FMachine);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path(QStringLiteral("user")));
+    }
+
+    void SetMachine(const QString &AName, const QString &AValue) const
+    {
+        QSettings machine(MachineFile(), QSettings::IniFormat);
+        machine.setValue(QStringLiteral("Software/Vestrin/Wendlor/database/") + AName, AValue);
+    }
+
+private:
+    QTemporaryDir FDir;
+    QString FMachine;
+};
+
+void ExpectLogin(const QString &AFile, const QString &AUser, const QString &APassword)
+{
     db::ConnectParams params;
-    params.Database = file;
+    params.Database = AFile;
     db::Attachment attachment(params);
     EXPECT_EQ(db::Statement::QueryValue(attachment, nullptr, QStringLiteral("select MAJORVERSION from POPISDB")).toInt(), 4);
     TMDBDCPsha512HashStr hash;
     TMDBServerUser names;
-    IBDACCheckUserPassword(attachment, QStringLiteral("SPRÁVCE"), QStringLiteral("Tajné heslo"), mehtBytes, &names, hash);
-    EXPECT_EQ(names.UserName, QStringLiteral("SPRÁVCE"));
-    EXPECT_THROW(IBDACCheckUserPassword(attachment, QStringLiteral("SPRÁVCE"), QStringLiteral("jiné"), mehtBytes, nullptr, hash),
-                 EMFBDBLoginError);
+    IBDACCheckUserPassword(attachment, AUser, APassword, mehtBytes, &names, hash);
+    EXPECT_EQ(names.UserName, AUser.toUpper());
+    EXPECT_THROW(IBDACCheckUserPassword(attachment, AUser, QStringLiteral("jiné"), mehtBytes, nullptr, hash), EMFBDBLoginError);
+}
+
+TEST(Installer, CreatesTheDatabaseWithItsFirstUser)
+{
+    const TInstallerSandbox sandbox;
+    const QString file = sandbox.Path(QStringLiteral("elsewhere/wendlor.fdb"));
+    const Result result = sandbox.Run({QStringLiteral("--database"), file, QStringLiteral("--user"), QStringLiteral("spravce"),
+                                       QStringLiteral("--password-stdin")},
+                                      "Tajné heslo\n");
+    ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    ExpectLogin(file, QStringLiteral("SPRAVCE"), QStringLiteral("Tajné heslo"));
+    // Readable and writable by its owner only.
+    EXPECT_EQ(StatOf(file).st_mode & 0777, 0600u);
+    // A database for elsewhere sets nothing up here.
+    EXPECT_EQ(sandbox.Settings(), QByteArray(1, '\0'));
 }
 
 TEST(Installer, NeverOverwritesAnExistingDatabase)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("wendlor.fdb"));
+    const TInstallerSandbox sandbox;
+    const QString file = sandbox.Path(QStringLiteral("wendlor.fdb"));
     const QStringList create{QStringLiteral("--database"), file, QStringLiteral("--user"), QStringLiteral("A"),
-                             QStringLiteral("--password"), QStringLiteral("b")};
-    ASSERT_EQ(RunInstaller(create).ExitCode, 0);
+                             QStringLiteral("--password-stdin")};
+    ASSERT_EQ(sandbox.Run(create, "b\n").ExitCode, 0);
     const qint64 size = QFileInfo(file).size();
 
-    const Result again = RunInstaller(create);
+    const Result again = sandbox.Run(create, "b\n");
     EXPECT_EQ(again.ExitCode, 1);
     EXPECT_TRUE(again.Output.contains(QStringLiteral("již existuje"))) << again.Output.toStdString();
 
-    const Result ifMissing = RunInstaller({QStringLiteral("--if-missing"), QStringLiteral("--database"), file});
+    const Result ifMissing = sandbox.Run({QStringLiteral("--if-missing"), QStringLiteral("--database"), file});
     EXPECT_EQ(ifMissing.ExitCode, 0);
     EXPECT_EQ(QFileInfo(file).size(), size);
+}
+
+// The first start of the local version: the database in the program's data
+// folder, the local version and its first user in the settings the runner
+// may write.
+struct FirstStart
+{
+    const char *Name;
+    bool MachineWritable;
+    TMEHive Holder;
+};
+
+void PrintTo(const FirstStart &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+class InstallerFirstStart : public ::testing::TestWithParam<FirstStart>
+{
+};
+
+TEST_P(InstallerFirstStart, SetsTheLocalVersionUpForTheFirstUser)
+{
+    const TInstallerSandbox sandbox(GetParam().MachineWritable);
+    const Result result =
+        sandbox.Run({QStringLiteral("--user"), QStringLiteral("novak"), QStringLiteral("--password-stdin")}, "Tajné heslo\n");
+    ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    ExpectLogin(sandbox.LocalDatabase(), QStringLiteral("NOVAK"), QStringLiteral("Tajné heslo"));
+
+    sandbox.UseHives();
+    for (TMEHive hive : {TMEHive::Machine, TMEHive::User}) {
+        const QVariant lastUser = MEOpenHive(hive)->value(QStringLiteral("Software/Vestrin/Wendlor/database/LastUser"));
+        EXPECT_EQ(lastUser.toString(), hive == GetParam().Holder ? QStringLiteral("NOVAK") : QString());
+    }
+    // The program starts on the local database and its login offers the
+    // user just made.
+    TWendlorRegistry registry;
+    EXPECT_TRUE(registry.DBIsEmbedded());
+    EXPECT_EQ(registry.LastUser(), QStringLiteral("NOVAK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Installer, InstallerFirstStart,
+                         ::testing::Values(FirstStart{"MachineSettingsWritable", true, TMEHive::Machine},
+                                           FirstStart{"MachineSettingsReadOnly", false, TMEHive::User}),
+                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// What the installer refuses, and what it leaves alone: neither the
+// settings nor the local database change.
+enum class Machine { Fresh, Local, Server };
+enum class Database { Missing, Exists, Link };
+
+struct Refusal
+{
+    const char *Name;
+    Machine Settings;
+    Database Local;
+    QStringList Arguments;
+    QByteArray Input;
+    int ExitCode;
+    QStringList Says;
+};
+
+const QString User = QStringLiteral("--user");
+const QString PasswordStdin = QStringLiteral("--password-stdin");
+const QString IfMissing = QStringLiteral("--if-missing");
+const QString EndOfInput = QStringLiteral("Vstup skončil dřív");
+const QString OnServer = QStringLiteral("pracuje s databází na serveru");
+
+const Refusal Refusals[] = {
+    {"NameWithDiacritics", Machine::Fresh, Database::Missing, {User, QStringLiteral("Novák"), PasswordStdin}, "heslo\n", 1,
+     {QStringLiteral("Jméno „Novák“ nelze použít"), QStringLiteral("bez diakritiky")}},
+    {"NameOf32Characters", Machine::Fresh, Database::Missing, {User, QString(32, QLatin1Char('A')), PasswordStdin}, "heslo\n", 1,
+     {QStringLiteral("1 až 31 znaků")}},
+    {"AskedNameWithDiacriticsThenEndOfInput", Machine::Fresh, Database::Missing, {}, "Novák\n", 1,
+     {QStringLiteral("bez diakritiky"), EndOfInput}},
+    {"EmptyPassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "\n", 1,
+     {QStringLiteral("Heslo nesmí být prázdné")}},
+    {"PasswordOfBlanks", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "   \n", 1,
+     {QStringLiteral("Heslo nesmí být prázdné")}},
+    {"PasswordOf256Bytes", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin},
+     QString(128, QChar(0x0159)).toUtf8() + "\n", 1, {QStringLiteral("nejvýše 255 bajtů")}},
+    {"PasswordOnTheCommandLine", Machine::Fresh, Database::Missing,
+     {User, QStringLiteral("novak"), QStringLiteral("--password"), QStringLiteral("heslo")}, "heslo\n", 1, {PasswordStdin}},
+    {"EndOfInputBeforeTheName", Machine::Fresh, Database::Missing, {}, "", 1, {EndOfInput + QStringLiteral(", než přišlo jméno")}},
+    {"EndOfInputBeforeThePassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak")}, "", 1,
+     {EndOfInput + QStringLiteral(", než přišlo heslo")}},
+    {"PasswordsDifferThenEndOfInput", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak")}, "heslo\njiné\n", 1,
+     {QStringLiteral("Hesla se neshodují"), EndOfInput}},
+    {"LocalDatabaseIsALink", Machine::Fresh, Database::Link, {User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1,
+     {QStringLiteral("symbolický odkaz")}},
+    {"ServerLoginWithoutDatabase", Machine::Fresh, Database::Missing,
+     {QStringLiteral("--server-login"), User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1, {QStringLiteral("--database")}},
+    {"ExistingDatabaseIfMissing", Machine::Local, Database::Exists, {IfMissing}, "", 0, {}},
+    {"ExistingDatabase", Machine::Local, Database::Exists, {User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1,
+     {QStringLiteral("již existuje")}},
+    {"ServerWorkstationIfMissing", Machine::Server, Database::Missing, {IfMissing}, "", 0, {OnServer}},
+    {"ServerWorkstation", Machine::Server, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1,
+     {OnServer}},
+};
+
+void PrintTo(const Refusal &ARow, std::ostream *AOut)
+{
+    *AOut << ARow.Name;
+}
+
+class InstallerRefuses : public ::testing::TestWithParam<Refusal>
+{
+};
+
+TEST_P(InstallerRefuses, AndLeavesSettingsAndDatabaseAlone)
+{
+    const Refusal &row = GetParam();
+    const TInstallerSandbox sandbox;
+    if (row.Settings != Machine::Fresh) {
+        sandbox.SetMachine(QStringLiteral("DBIsEmbedded"), row.Settings == Machine::Local ? QStringLiteral("TRUE")
+                                                                                           : QStringLiteral("FALSE"));
+        sandbox.SetMachine(QStringLiteral("DBServerName"), QStringLiteral("server"));
+        sandbox.SetMachine(QStringLiteral("LastUser"), QStringLiteral("ADMIN"));
+    }
+    const QString file = sandbox.LocalDatabase();
+    const QString linkTarget = sandbox.Path(QStringLiteral("data/elsewhere.fdb"));
+    QDir().mkpath(sandbox.Path(QStringLiteral("data")));
+    if (row.Local == Database::Exists) {
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("the user's data");
+    } else if (row.Local == Database::Link) {
+        ASSERT_TRUE(QFile::link(linkTarget, file));
+    }
+    const QByteArray settings = sandbox.Settings();
+    const QByteArray database = FileBytes(file);
+
+    const Result result = sandbox.Run(row.Arguments, row.Input);
+    EXPECT_EQ(result.ExitCode, row.ExitCode) << result.Output.toStdString();
+    for (const QString &part : row.Says)
+        EXPECT_TRUE(result.Output.contains(part)) << part.toStdString() << "\n" << result.Output.toStdString();
+    EXPECT_EQ(sandbox.Settings(), settings);
+    EXPECT_EQ(QFileInfo(file).isSymLink(), row.Local == Database::Link);
+    EXPECT_EQ(QFileInfo::exists(file), row.Local == Database::Exists);
+    EXPECT_EQ(FileBytes(file), database);
+    EXPECT_FALSE(QFileInfo::exists(linkTarget));
+}
+
+INSTANTIATE_TEST_SUITE_P(Installer, InstallerRefuses, ::testing::ValuesIn(Refusals),
+                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// As root the installer hands the database, and the folder it made for it,
+// to the login named by --owner; a folder that was there keeps its owner.
+TEST(Installer, HandsTheDatabaseToItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root hands files to another login";
+    const passwd *nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t uid = nobody->pw_uid;
+    const TInstallerSandbox sandbox;
+    const QStringList owner{User, QStringLiteral("novak"), PasswordStdin, QStringLiteral("--owner"), QStringLiteral("nobody"),
+                            QStringLiteral("--database")};
+
+    const QString inNewFolder = sandbox.Path(QStringLiteral("new/wendlor.fdb"));
+    ASSERT_EQ(sandbox.Run(owner + QStringList{inNewFolder}, "heslo\n").ExitCode, 0);
+    EXPECT_EQ(StatOf(inNewFolder).st_uid, uid);
+    EXPECT_EQ(StatOf(inNewFolder).st_mode & 0777, 0600u);
+    EXPECT_EQ(StatOf(sandbox.Path(QStringLiteral("new"))).st_uid, uid);
+
+    const QString inOldFolder = sandbox.Path(QStringLiteral("wendlor.fdb"));
+    ASSERT_EQ(sandbox.Run(owner + QStringList{inOldFolder}, "heslo\n").ExitCode, 0);
+    EXPECT_EQ(StatOf(inOldFolder).st_uid, uid);
+    EXPECT_EQ(StatOf(sandbox.Path(QString())).st_uid, 0u);
+}
+
+// The server set-up of the README: the database for the server, handed to
+// the server's account, and the first user's login on the server, with
+// which he passes the program's login check of the server version.
+TEST(Installer, ServerSetUpGivesTheFirstUserAServerLogin)
+{
+    WENDLOR_REQUIRE_SERVER();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hands the database to the server's account: only root can";
+    const db::ConnectParams admin = TempDatabase::ServerParams(QString());
+    if (admin.Database != QStringLiteral("localhost:") || admin.User.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) != 0)
+        GTEST_SKIP() << "the installer signs in as SYSDBA of this computer's server";
+
+    const TInstallerSandbox sandbox;
+    // The server's account must reach the database's folder.
+    QFile::setPermissions(sandbox.Path(QString()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                       | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const QString file = sandbox.Path(QStringLiteral("server/wendlor.fdb"));
+    const QString user = QStringLiteral("WLINSTALL%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("Heslo na serveru");
+
+    // The login and the database go again whatever the test finds.
+    struct Cleanup
+    {
+        const db::ConnectParams &Admin;
+        const QString &File, &User;
+        ~Cleanup()
+        {
+            try {
+                db::Service(db::ServiceParams{QStringLiteral("localhost"), Admin.User, Admin.Password, QString()}).DeleteUser(User);
+            } catch (const std::exception &) {
+            }
+            try {
+                db::Attachment(TempDatabase::ServerParams(File)).Drop();
+            } catch (const std::exception &) {
+            }
+        }
+    } cleanup{admin, file, user};
+
+    const Result result = sandbox.Run({QStringLiteral("--database"), file, User, user, PasswordStdin, QStringLiteral("--owner"),
+                                       QStringLiteral("firebird"), QStringLiteral("--server-login")},
+                                      password.toUtf8() + "\n" + admin.Password.toUtf8() + "\n");
+    ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+
+    TMDBServerUser names;
+    GetServerUserInfo(QStringLiteral("localhost"), 0, user, password, &names);
+    EXPECT_EQ(names.UserName, user);
+    db::ConnectParams login = TempDatabase::ServerParams(file);
+    login.User = user;
+    login.Password = password;
+    db::Attachment attachment(login);
+    EXPECT_EQ(db::Statement::QueryValue(attachment, nullptr, QStringLiteral("select MAJORVERSION from POPISDB")).toInt(), 4);
 }
 
 } // namespace
