@@ -1,5 +1,6 @@
 #include "dbadmin/script/fs_strutilrtti.h"
 
+#include "platform/script/ScriptLimits.h"
 #include "platform/script/ScriptRegistry.h"
 
 #include <QSet>
@@ -40,6 +41,10 @@ QString TfsStrUtilFunctions::ReplaceStr(const QString &S, const QString &Srch, c
 {
     if (Srch.isEmpty())
         return S;
+    // The result is measured before it is built: a script may not make a
+    // string larger than the interpreter allows.
+    const qint64 count = S.count(Srch, Qt::CaseSensitive);
+    ScriptLimits::CheckStringLength(S.size() + count * (static_cast<qint64>(Replace.size()) - Srch.size()));
     QString result = S;
     return result.replace(Srch, Replace, Qt::CaseSensitive);
 }

@@ -125,7 +125,6 @@ void Script::ShowMessage(const QString &text)
     }
     TMEQuestion q;
     q.Text = text;
-    q.Caption = QCoreApplication::applicationName();
-    q.Flags = MEMsgFlags::mbOK;
+    q.Flags = MEMsgFlags::mbOK; // the caption is the program's title
     MEQuestions().Ask(q);
 }

@@ -5,6 +5,7 @@
 #include "platform/script/Script.h"
 #include "platform/script/ScriptDateTime.h"
 #include "platform/script/ScriptFormat.h"
+#include "platform/script/ScriptLimits.h"
 #include "platform/script/ScriptNodes.h"
 #include "platform/script/ScriptStringList.h"
 
@@ -26,8 +27,11 @@ const QString CatDate = QStringLiteral("Datum a čas");
 const QString CatMath = QStringLiteral("Matematika");
 const QString CatOther = QStringLiteral("Ostatní");
 
+// A string result, within the length limit (a case change may lengthen a
+// text).
 ScriptValue Str(QString s)
 {
+    ScriptLimits::CheckStringLength(s.size());
     return ScriptValue(std::move(s));
 }
 
@@ -175,10 +179,10 @@ void RegisterDates(ScriptRegistry &r)
     r.AddFunction(QStringLiteral("function DateTimeToStr(D: TDateTime): string"),
                   [](ScriptCall &c) { return Str(ScriptFormat::DateTimeToStr(c.Double(0))); }, CatDate);
     r.AddFunction(QStringLiteral("function EncodeDate(Year, Month, Day: Word): TDateTime"), [](ScriptCall &c) {
-        return Date(ScriptDateTime::EncodeDate(int(c.Int(0)), int(c.Int(1)), int(c.Int(2))));
+        return Date(ScriptDateTime::EncodeDate(c.Int(0), c.Int(1), c.Int(2)));
     }, CatDate);
     r.AddFunction(QStringLiteral("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime"), [](ScriptCall &c) {
-        return Date(ScriptDateTime::EncodeTime(int(c.Int(0)), int(c.Int(1)), int(c.Int(2)), int(c.Int(3))));
+        return Date(ScriptDateTime::EncodeTime(c.Int(0), c.Int(1), c.Int(2), c.Int(3)));
     }, CatDate);
     r.AddFunction(QStringLiteral("procedure DecodeDate(const Date: TDateTime; var Year, Month, Day: Word)"),
                   [](ScriptCall &c) {

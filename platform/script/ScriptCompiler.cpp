@@ -1,9 +1,17 @@
 // Compiles script text into the node tree of ScriptNodes.h in one pass:
 // every name is resolved while it is parsed, except calls of routines that
 // the program declares further down, which are bound at the end.
+//
+// Nesting is limited (ScriptLimits::MaxNesting): the parser's own recursion
+// by a count of levels, the tree the interpreter walks by its height. Both
+// also stop short of the end of the thread's stack. The functions the
+// parser recurses through keep their frames small: error messages are
+// built in separate functions.
 
 #include "platform/script/ScriptLexer.h"
+#include "platform/script/ScriptLimits.h"
 #include "platform/script/ScriptNodes.h"
+#include "platform/script/ScriptStack.h"
 
 #include <optional>
 
@@ -13,6 +21,65 @@ QString Lower(const QString &s)
 {
     return s.toLower();
 }
+
+// A binary operator: its precedence level (0 comparing, 1 adding,
+// 2 multiplying), its node for two operands and its link of a longer chain.
+struct BinaryOperator
+{
+    Tok token;
+    int level;
+    ExprPtr (*make)(ExprPtr, ExprPtr);
+    ChainExpr::Step step;
+};
+
+template <class N>
+ExprPtr MakeOperation(ExprPtr l, ExprPtr r)
+{
+    return ExprPtr(new N(std::move(l), std::move(r)));
+}
+
+template <BinOp Op>
+constexpr BinaryOperator Binary(Tok token, int level)
+{
+    return {token, level, MakeOperation<BinaryExpr<Op>>, BinaryExpr<Op>::Step};
+}
+
+template <bool IsAnd>
+constexpr BinaryOperator Logical(Tok token, int level)
+{
+    return {token, level, MakeOperation<LogicalExpr<IsAnd>>, LogicalExpr<IsAnd>::Step};
+}
+
+const BinaryOperator *BinaryOperatorOf(Tok token)
+{
+    static const BinaryOperator operators[] = {
+        Binary<BinOp::Eq>(Tok::Eq, 0),          Binary<BinOp::NotEq>(Tok::NotEq, 0),
+        Binary<BinOp::Less>(Tok::Less, 0),      Binary<BinOp::Greater>(Tok::Greater, 0),
+        Binary<BinOp::LessEq>(Tok::LessEq, 0),  Binary<BinOp::GreaterEq>(Tok::GreaterEq, 0),
+        Binary<BinOp::In>(Tok::KwIn, 0),        Binary<BinOp::Add>(Tok::Plus, 1),
+        Binary<BinOp::Sub>(Tok::Minus, 1),      Logical<false>(Tok::KwOr, 1),
+        Binary<BinOp::Xor>(Tok::KwXor, 1),      Binary<BinOp::Mul>(Tok::Star, 2),
+        Binary<BinOp::Div>(Tok::Slash, 2),      Binary<BinOp::IntDiv>(Tok::KwDiv, 2),
+        Binary<BinOp::Mod>(Tok::KwMod, 2),      Logical<true>(Tok::KwAnd, 2),
+        Binary<BinOp::Shl>(Tok::KwShl, 2),      Binary<BinOp::Shr>(Tok::KwShr, 2),
+    };
+    for (const BinaryOperator &op : operators)
+        if (op.token == token)
+            return &op;
+    return nullptr;
+}
+
+// What a name that takes arguments resolved to, until they are parsed.
+struct Callee
+{
+    enum Kind : quint8 { None, Routine, Later, Host, Constructor };
+    Kind kind = None;
+    const ScriptRoutine *routine = nullptr;   // Routine
+    const ScriptFunction *function = nullptr; // Host, Constructor
+    const ScriptClass *cls = nullptr;         // Constructor
+    int line = 0;                             // the constructor's name
+    int column = 0;
+};
 
 class Parser
 {
@@ -74,13 +141,13 @@ private:
     Token Expect(Tok k)
     {
         if (!Is(k))
-            Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(k), Found()));
+            ErrorExpected(k);
         return Advance();
     }
     QString ExpectIdent()
     {
         if (!Is(Tok::Ident))
-            Error(QStringLiteral("Očekáván identifikátor, nalezeno %1").arg(Found()));
+            ErrorExpectedIdent();
         return Advance().text;
     }
     QString Found() const
@@ -94,19 +161,52 @@ private:
     {
         throw EScriptCompileError(message, line, column);
     }
+    // The common errors, each built outside the frames of the functions the
+    // parser recurses through.
+    [[noreturn]] void ErrorExpected(Tok expected) const;
+    [[noreturn]] void ErrorExpectedIdent() const;
+    [[noreturn]] void ErrorFound(const char *what) const; // "Očekáván <what>, nalezeno ..."
+    [[noreturn]] static void ErrorUnknown(const QString &name, int line, int column);
+    [[noreturn]] static void ErrorNotConstant(int line, int column);
     template <class N>
     static N *At(N *node, const Token &t)
     {
-        node->line = t.line;
-        node->column = t.column;
+        return At(node, t.line, t.column);
+    }
+    template <class N>
+    static N *At(N *node, int line, int column)
+    {
+        node->line = line;
+        node->column = column;
         return node;
     }
+
+    // -- nesting
+    // One more level of nesting while it lives: a statement, a factor of an
+    // expression, a routine's body.
+    class Level
+    {
+    public:
+        explicit Level(Parser &parser) : m_parser(parser) { parser.EnterLevel(); }
+        ~Level() { --m_parser.m_nesting; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+    void EnterLevel();
+    // Refuses a tree deeper than the limit, at the position of its root.
+    static void CheckHeight(const Node &root);
+    [[noreturn]] static void ErrorTooDeep(int line, int column);
 
     // -- types and heads
     ScriptTypeRef ParseType();
     ScriptTypeRef ResolveType(const QString &name, const Token &at) const;
     QList<ScriptParam> ParseParams();
     ScriptValue ParseConstValue();
+    // A constant converted to a declared type.
+    ScriptValue ParseConstValue(const ScriptTypeRef &type);
 
     // -- declarations
     void ParseConstSection(Scope *scope);
@@ -117,7 +217,9 @@ private:
     void CheckNewName(Scope *scope, const QString &lower, const Token &at) const;
 
     // -- statements
+    StmtPtr ParseBody(); // of the program or a routine
     StmtPtr ParseStatement();
+    bool AtFlowWord() const;
     std::vector<StmtPtr> ParseStatementList(std::initializer_list<Tok> terminators);
     StmtPtr ParseCompound();
     StmtPtr ParseIf();
@@ -126,21 +228,30 @@ private:
     StmtPtr ParseFor();
     StmtPtr ParseCase();
     StmtPtr ParseTry();
+    TryExceptStmt::Handler ParseHandler();
     StmtPtr ParseRaise();
     StmtPtr ParseFlow(const Token &t);
     StmtPtr ParseSimpleStatement();
+    static void CheckTarget(const Expr &target, const Token &t);
+    static StmtPtr MakeAssignment(ExprPtr target, ExprPtr value, const Token &t);
 
     // -- expressions
     ExprPtr ParseExpression();
-    ExprPtr ParseSimple();
-    ExprPtr ParseTerm();
+    ExprPtr ParseOperands(int minLevel);
     ExprPtr ParseFactor();
+    ExprPtr ParseLiteral();
+    ExprPtr ParseUnary();
     ExprPtr ParseDesignator();
-    ExprPtr ResolveName(const Token &t);
+    bool ParseSelector(ExprPtr &e); // one ".Name(args)" or "[indices]"
+    ExprPtr ResolveName(const Token &t, Callee &callee);
+    ExprPtr ResolveEntry(const ScriptRegistry::Entry &e, const Token &t, Callee &callee);
+    ExprPtr MakeCall(const Token &t, const Callee &callee, ExprList args);
+    void NotConstant(const Token &t) const;
     ExprList ParseArgs(); // after '(' was seen: args and ')'
     ExprList ParseOptionalArgs();
     ExprPtr ParseArrayLiteral();
-    ScriptValue EvalConstant(const Expr &e, const Token &at) const;
+    ScriptValue EvalConstant(const Expr &e, const Token &at) const { return EvalConstant(e, at.line, at.column); }
+    ScriptValue EvalConstant(const Expr &e, int line, int column) const;
     std::unique_ptr<VarExpr> ResultVar(const Token &at) const;
     // Argument count and var arguments against a routine head.
     static void CheckArgs(const ScriptSignature &sig, const ExprList &args, int line, int column);
@@ -156,7 +267,53 @@ private:
     bool m_constOnly = false;      // parsing a constant expression
     std::vector<ScriptCallExpr *> m_pending; // calls of routines not yet declared
     int m_loopDepth = 0;
+    int m_nesting = 0;
 };
+
+// ---------------------------------------------------------------- errors and nesting
+
+void Parser::ErrorExpected(Tok expected) const
+{
+    Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(expected), Found()));
+}
+
+void Parser::ErrorExpectedIdent() const
+{
+    ErrorFound("identifikátor");
+}
+
+void Parser::ErrorFound(const char *what) const
+{
+    Error(QStringLiteral("Očekáván %1, nalezeno %2").arg(QString::fromUtf8(what), Found()));
+}
+
+void Parser::ErrorUnknown(const QString &name, int line, int column)
+{
+    ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(name), line, column);
+}
+
+void Parser::ErrorNotConstant(int line, int column)
+{
+    ErrorAt(QStringLiteral("Očekáván konstantní výraz"), line, column);
+}
+
+void Parser::ErrorTooDeep(int line, int column)
+{
+    ErrorAt(QStringLiteral("Příliš hluboké vnoření (nejvýše %1 úrovní)").arg(ScriptLimits::MaxNesting), line, column);
+}
+
+void Parser::EnterLevel()
+{
+    if (m_nesting >= ScriptLimits::MaxNesting || ScriptStack::Exhausted())
+        ErrorTooDeep(m_tok.line, m_tok.column);
+    ++m_nesting;
+}
+
+void Parser::CheckHeight(const Node &root)
+{
+    if (root.height > ScriptLimits::MaxNesting)
+        ErrorTooDeep(root.line, root.column);
+}
 
 // ---------------------------------------------------------------- types
 
@@ -207,7 +364,18 @@ ScriptValue Parser::ParseConstValue()
     return EvalConstant(*e, t);
 }
 
-ScriptValue Parser::EvalConstant(const Expr &e, const Token &at) const
+ScriptValue Parser::ParseConstValue(const ScriptTypeRef &type)
+{
+    const Token t = m_tok;
+    ScriptValue value = ParseConstValue();
+    try {
+        return CoerceTo(std::move(value), type);
+    } catch (const EScriptError &e) {
+        ErrorAt(e.Message(), t.line, t.column);
+    }
+}
+
+ScriptValue Parser::EvalConstant(const Expr &e, int line, int column) const
 {
     if (const ScriptValue *v = e.ConstValue())
         return *v;
@@ -217,7 +385,7 @@ ScriptValue Parser::EvalConstant(const Expr &e, const Token &at) const
     try {
         return e.Eval(ctx);
     } catch (const EScriptError &err) {
-        ErrorAt(err.Message(), at.line, at.column);
+        ErrorAt(err.Message(), line, column);
     }
 }
 
@@ -243,7 +411,7 @@ QList<ScriptParam> Parser::ParseParams()
         ScriptValue def;
         bool hasDefault = false;
         if (Accept(Tok::Eq)) {
-            def = CoerceTo(ParseConstValue(), type);
+            def = ParseConstValue(type);
             hasDefault = true;
         }
         for (const QString &n : names) {
@@ -335,13 +503,10 @@ void Parser::ParseConstSection(Scope *scope)
     while (Is(Tok::Ident)) {
         const Token t = Advance();
         ScriptTypeRef type;
-        const bool typed = Accept(Tok::Colon);
-        if (typed)
+        if (Accept(Tok::Colon))
             type = ParseType();
         Expect(Tok::Eq);
-        ScriptValue value = ParseConstValue();
-        if (typed)
-            value = CoerceTo(std::move(value), type);
+        const ScriptValue value = ParseConstValue(type); // untyped: a Variant
         Expect(Tok::Semicolon);
         const QString lower = Lower(t.text);
         CheckNewName(scope, lower, t);
@@ -355,14 +520,14 @@ void Parser::ParseVarSection(Scope *scope)
         std::vector<Token> names{Advance()};
         while (Accept(Tok::Comma)) {
             if (!Is(Tok::Ident))
-                Error(QStringLiteral("Očekáván identifikátor, nalezeno %1").arg(Found()));
+                ErrorExpectedIdent();
             names.push_back(Advance());
         }
         Expect(Tok::Colon);
         const ScriptTypeRef type = ParseType();
         ScriptValue init = DefaultOf(type);
         if (Accept(Tok::Eq))
-            init = CoerceTo(ParseConstValue(), type);
+            init = ParseConstValue(type);
         Expect(Tok::Semicolon);
         for (const Token &n : names)
             AddSlot(scope, n.text, type, init, n);
@@ -452,8 +617,8 @@ void Parser::ParseRoutine(ScriptSignature::Kind kind)
             break;
     }
     if (!Is(Tok::KwBegin))
-        Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(Tok::KwBegin), Found()));
-    routine->body = ParseCompound();
+        ErrorExpected(Tok::KwBegin);
+    routine->body = ParseBody();
     m_scope = nullptr;
     Expect(Tok::Semicolon);
 }
@@ -478,9 +643,9 @@ void Parser::ParseProgram()
         else if (Is(Tok::KwBegin))
             break;
         else
-            Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(Tok::KwBegin), Found()));
+            ErrorExpected(Tok::KwBegin);
     }
-    m_program->main = ParseCompound();
+    m_program->main = ParseBody();
     Expect(Tok::Dot);
     for (const auto &r : m_program->routines)
         if (!r.second->body)
@@ -489,7 +654,7 @@ void Parser::ParseProgram()
     for (ScriptCallExpr *call : m_pending) {
         auto it = m_program->routines.find(Lower(call->Name()));
         if (it == m_program->routines.end())
-            ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(call->Name()), call->line, call->column);
+            ErrorUnknown(call->Name(), call->line, call->column);
         call->Bind(it->second.get());
         CheckArgs(call->Routine()->signature, call->Args(), call->line, call->column);
     }
@@ -501,12 +666,19 @@ ExprPtr Parser::ParseStandaloneExpression()
     if (!Is(Tok::End))
         Error(QStringLiteral("Neočekávaný text za výrazem: %1").arg(Found()));
     for (ScriptCallExpr *call : m_pending)
-        ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(call->Name()), call->line, call->column);
+        ErrorUnknown(call->Name(), call->line, call->column);
     return e;
 }
 
 // ---------------------------------------------------------------- statements
 
+StmtPtr Parser::ParseBody()
+{
+    Level level(*this);
+    StmtPtr body = ParseCompound();
+    CheckHeight(*body);
+    return body;
+}
 
 std::vector<StmtPtr> Parser::ParseStatementList(std::initializer_list<Tok> terminators)
 {
@@ -525,7 +697,7 @@ std::vector<StmtPtr> Parser::ParseStatementList(std::initializer_list<Tok> termi
         if (Accept(Tok::Semicolon))
             continue;
         if (!atEnd())
-            Error(QStringLiteral("Očekáváno %1, nalezeno %2").arg(ScriptLexer::Describe(Tok::Semicolon), Found()));
+            ErrorExpected(Tok::Semicolon);
         return list;
     }
 }
@@ -540,29 +712,36 @@ StmtPtr Parser::ParseCompound()
 
 StmtPtr Parser::ParseStatement()
 {
+    Level level(*this);
+    StmtPtr s;
     switch (m_tok.kind) {
-    case Tok::KwBegin: return ParseCompound();
-    case Tok::KwIf: return ParseIf();
-    case Tok::KwWhile: return ParseWhile();
-    case Tok::KwRepeat: return ParseRepeat();
-    case Tok::KwFor: return ParseFor();
-    case Tok::KwCase: return ParseCase();
-    case Tok::KwTry: return ParseTry();
-    case Tok::KwRaise: return ParseRaise();
+    case Tok::KwBegin: s = ParseCompound(); break;
+    case Tok::KwIf: s = ParseIf(); break;
+    case Tok::KwWhile: s = ParseWhile(); break;
+    case Tok::KwRepeat: s = ParseRepeat(); break;
+    case Tok::KwFor: s = ParseFor(); break;
+    case Tok::KwCase: s = ParseCase(); break;
+    case Tok::KwTry: s = ParseTry(); break;
+    case Tok::KwRaise: s = ParseRaise(); break;
     case Tok::Semicolon:
     case Tok::KwEnd:
     case Tok::KwElse:
     case Tok::KwUntil:
         return nullptr;
-    case Tok::Ident: {
-        const QString lower = Lower(m_tok.text);
-        if (lower == QLatin1String("exit") || lower == QLatin1String("break") || lower == QLatin1String("continue"))
-            return ParseFlow(Advance());
-        return ParseSimpleStatement();
-    }
+    case Tok::Ident:
+        s = AtFlowWord() ? ParseFlow(Advance()) : ParseSimpleStatement();
+        break;
     default:
-        Error(QStringLiteral("Očekáván příkaz, nalezeno %1").arg(Found()));
+        ErrorFound("příkaz");
     }
+    CheckHeight(*s);
+    return s;
+}
+
+bool Parser::AtFlowWord() const
+{
+    const QString lower = Lower(m_tok.text);
+    return lower == QLatin1String("exit") || lower == QLatin1String("break") || lower == QLatin1String("continue");
 }
 
 StmtPtr Parser::ParseFlow(const Token &t)
@@ -602,38 +781,58 @@ StmtPtr Parser::ParseSimpleStatement()
         target = ParseDesignator();
     }
     if (Accept(Tok::Assign)) {
-        if (auto *call = dynamic_cast<ScriptCallExpr *>(target.get()); call && !call->Routine())
-            ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(call->Name()), t.line, t.column);
-        if (!target->CanStore())
-            ErrorAt(QStringLiteral("Do výrazu nelze přiřadit hodnotu"), t.line, t.column);
+        CheckTarget(*target, t);
         ExprPtr value = ParseExpression();
-        if (auto *var = dynamic_cast<VarExpr *>(target.get());
-            var && var->Type().kind == ScriptTypeRef::String) {
-            if (auto *add = dynamic_cast<BinaryExpr<BinOp::Add> *>(value.get())) {
-                auto *left = dynamic_cast<const VarExpr *>(add->Left());
-                if (left && left->SameAs(*var)) {
-                    std::unique_ptr<VarExpr> v(static_cast<VarExpr *>(target.release()));
-                    return StmtPtr(At(new AppendStmt(std::move(v), add->TakeRight()), t));
-                }
-            }
-        }
-        return StmtPtr(At(new AssignStmt(std::move(target), std::move(value)), t));
+        return MakeAssignment(std::move(target), std::move(value), t);
     }
     if (dynamic_cast<VarExpr *>(target.get()) || target->ConstValue())
         ErrorAt(QStringLiteral("Očekáván příkaz"), t.line, t.column);
     return StmtPtr(At(new ExprStmt(std::move(target)), t));
 }
 
+void Parser::CheckTarget(const Expr &target, const Token &t)
+{
+    if (auto *call = dynamic_cast<const ScriptCallExpr *>(&target); call && !call->Routine())
+        ErrorUnknown(call->Name(), t.line, t.column);
+    if (!target.CanStore())
+        ErrorAt(QStringLiteral("Do výrazu nelze přiřadit hodnotu"), t.line, t.column);
+}
+
+StmtPtr Parser::MakeAssignment(ExprPtr target, ExprPtr value, const Token &t)
+{
+    if (auto *var = dynamic_cast<VarExpr *>(target.get()); var && var->Type().kind == ScriptTypeRef::String) {
+        if (auto *add = dynamic_cast<BinaryExpr<BinOp::Add> *>(value.get())) {
+            auto *left = dynamic_cast<const VarExpr *>(add->Left());
+            if (left && left->SameAs(*var)) {
+                std::unique_ptr<VarExpr> v(static_cast<VarExpr *>(target.release()));
+                return StmtPtr(At(new AppendStmt(std::move(v), add->TakeRight()), t));
+            }
+        }
+    }
+    return StmtPtr(At(new AssignStmt(std::move(target), std::move(value)), t));
+}
+
 StmtPtr Parser::ParseIf()
 {
-    const Token t = Advance();
-    ExprPtr cond = ParseExpression();
-    Expect(Tok::KwThen);
-    StmtPtr then = ParseStatement();
+    const Token t = m_tok;
+    std::vector<IfStmt::Branch> branches;
     StmtPtr otherwise;
-    if (Accept(Tok::KwElse))
-        otherwise = ParseStatement();
-    return StmtPtr(At(new IfStmt(std::move(cond), std::move(then), std::move(otherwise)), t));
+    // The ladder "else if ... else if ..." is read in this loop, one level.
+    for (;;) {
+        Advance();
+        IfStmt::Branch branch;
+        branch.cond = ParseExpression();
+        Expect(Tok::KwThen);
+        branch.then = ParseStatement();
+        branches.push_back(std::move(branch));
+        if (!Accept(Tok::KwElse))
+            break;
+        if (!Is(Tok::KwIf)) {
+            otherwise = ParseStatement();
+            break;
+        }
+    }
+    return StmtPtr(At(new IfStmt(std::move(branches), std::move(otherwise)), t));
 }
 
 StmtPtr Parser::ParseWhile()
@@ -730,56 +929,7 @@ StmtPtr Parser::ParseTry()
     StmtPtr plain;
     if (Is(Tok::KwOn)) {
         while (Accept(Tok::KwOn)) {
-            TryExceptStmt::Handler h;
-            const Token first = m_tok;
-            QString name = ExpectIdent();
-            QString varName;
-            if (Accept(Tok::Colon)) {
-                varName = name;
-                name = ExpectIdent();
-            }
-            h.className = name;
-            Expect(Tok::KwDo);
-            // The handler's variable exists only inside the handler.
-            const QString lowerVar = Lower(varName);
-            ScriptTypeRef type = ScriptTypeRef::Of(ScriptTypeRef::Object, name);
-            std::optional<Local> hiddenLocal;
-            std::optional<ScriptProgram::Global> hiddenGlobal;
-            if (!varName.isEmpty()) {
-                if (m_scope) {
-                    auto old = m_scope->names.find(lowerVar);
-                    if (old != m_scope->names.end())
-                        hiddenLocal = old->second;
-                    const int slot = int(m_scope->routine->slotDefaults.size());
-                    m_scope->routine->slotDefaults.push_back(ScriptValue::Nil());
-                    m_scope->names[lowerVar] = Local{slot, type, false};
-                    h.var.reset(At(new LocalVarExpr(slot, type), first));
-                } else {
-                    auto old = m_program->globalNames.find(lowerVar);
-                    if (old != m_program->globalNames.end())
-                        hiddenGlobal = old->second;
-                    const int slot = int(m_program->globals.size());
-                    m_program->globals.push_back(ScriptValue::Nil());
-                    m_program->globalTypes.push_back(type);
-                    m_program->globalNames[lowerVar] = ScriptProgram::Global{slot, type};
-                    h.var.reset(At(new GlobalVarExpr(slot, type), first));
-                }
-            }
-            h.body = ParseStatement();
-            if (!varName.isEmpty()) {
-                if (m_scope) {
-                    if (hiddenLocal)
-                        m_scope->names[lowerVar] = *hiddenLocal;
-                    else
-                        m_scope->names.erase(lowerVar);
-                } else {
-                    if (hiddenGlobal)
-                        m_program->globalNames[lowerVar] = *hiddenGlobal;
-                    else
-                        m_program->globalNames.erase(lowerVar);
-                }
-            }
-            handlers.push_back(std::move(h));
+            handlers.push_back(ParseHandler());
             if (!Accept(Tok::Semicolon))
                 break;
         }
@@ -796,6 +946,61 @@ StmtPtr Parser::ParseTry()
     return StmtPtr(At(new TryExceptStmt(std::move(body), std::move(handlers), std::move(plain)), t));
 }
 
+// After "on": [E:] Class do statement.
+TryExceptStmt::Handler Parser::ParseHandler()
+{
+    TryExceptStmt::Handler h;
+    const Token first = m_tok;
+    QString name = ExpectIdent();
+    QString varName;
+    if (Accept(Tok::Colon)) {
+        varName = name;
+        name = ExpectIdent();
+    }
+    h.className = name;
+    Expect(Tok::KwDo);
+    // The handler's variable exists only inside the handler.
+    const QString lowerVar = Lower(varName);
+    ScriptTypeRef type = ScriptTypeRef::Of(ScriptTypeRef::Object, name);
+    std::optional<Local> hiddenLocal;
+    std::optional<ScriptProgram::Global> hiddenGlobal;
+    if (!varName.isEmpty()) {
+        if (m_scope) {
+            auto old = m_scope->names.find(lowerVar);
+            if (old != m_scope->names.end())
+                hiddenLocal = old->second;
+            const int slot = int(m_scope->routine->slotDefaults.size());
+            m_scope->routine->slotDefaults.push_back(ScriptValue::Nil());
+            m_scope->names[lowerVar] = Local{slot, type, false};
+            h.var.reset(At(new LocalVarExpr(slot, type), first));
+        } else {
+            auto old = m_program->globalNames.find(lowerVar);
+            if (old != m_program->globalNames.end())
+                hiddenGlobal = old->second;
+            const int slot = int(m_program->globals.size());
+            m_program->globals.push_back(ScriptValue::Nil());
+            m_program->globalTypes.push_back(type);
+            m_program->globalNames[lowerVar] = ScriptProgram::Global{slot, type};
+            h.var.reset(At(new GlobalVarExpr(slot, type), first));
+        }
+    }
+    h.body = ParseStatement();
+    if (!varName.isEmpty()) {
+        if (m_scope) {
+            if (hiddenLocal)
+                m_scope->names[lowerVar] = *hiddenLocal;
+            else
+                m_scope->names.erase(lowerVar);
+        } else {
+            if (hiddenGlobal)
+                m_program->globalNames[lowerVar] = *hiddenGlobal;
+            else
+                m_program->globalNames.erase(lowerVar);
+        }
+    }
+    return h;
+}
+
 StmtPtr Parser::ParseRaise()
 {
     const Token t = Advance();
@@ -807,126 +1012,104 @@ StmtPtr Parser::ParseRaise()
 
 // ---------------------------------------------------------------- expressions
 
-template <BinOp Op>
-ExprPtr MakeBin(ExprPtr l, ExprPtr r, const Token &t)
-{
-    auto *e = new BinaryExpr<Op>(std::move(l), std::move(r));
-    e->line = t.line;
-    e->column = t.column;
-    return ExprPtr(e);
-}
-
 ExprPtr Parser::ParseExpression()
 {
-    ExprPtr left = ParseSimple();
-    const Token t = m_tok;
-    switch (t.kind) {
-    case Tok::Eq: Advance(); return MakeBin<BinOp::Eq>(std::move(left), ParseSimple(), t);
-    case Tok::NotEq: Advance(); return MakeBin<BinOp::NotEq>(std::move(left), ParseSimple(), t);
-    case Tok::Less: Advance(); return MakeBin<BinOp::Less>(std::move(left), ParseSimple(), t);
-    case Tok::Greater: Advance(); return MakeBin<BinOp::Greater>(std::move(left), ParseSimple(), t);
-    case Tok::LessEq: Advance(); return MakeBin<BinOp::LessEq>(std::move(left), ParseSimple(), t);
-    case Tok::GreaterEq: Advance(); return MakeBin<BinOp::GreaterEq>(std::move(left), ParseSimple(), t);
-    case Tok::KwIn: Advance(); return MakeBin<BinOp::In>(std::move(left), ParseSimple(), t);
-    default: return left;
-    }
+    ExprPtr e = ParseOperands(0);
+    CheckHeight(*e);
+    return e;
 }
 
-ExprPtr Parser::ParseSimple()
-{
-    ExprPtr left = ParseTerm();
-    for (;;) {
-        const Token t = m_tok;
-        switch (t.kind) {
-        case Tok::Plus: Advance(); left = MakeBin<BinOp::Add>(std::move(left), ParseTerm(), t); break;
-        case Tok::Minus: Advance(); left = MakeBin<BinOp::Sub>(std::move(left), ParseTerm(), t); break;
-        case Tok::KwXor: Advance(); left = MakeBin<BinOp::Xor>(std::move(left), ParseTerm(), t); break;
-        case Tok::KwOr: {
-            Advance();
-            auto *e = new LogicalExpr<false>(std::move(left), ParseTerm());
-            left.reset(At(e, t));
-            break;
-        }
-        default:
-            return left;
-        }
-    }
-}
-
-ExprPtr Parser::ParseTerm()
+// Factors joined by operators of `minLevel` and above (precedence
+// climbing). Consecutive operators of one level make one chain; a single
+// comparison is allowed.
+ExprPtr Parser::ParseOperands(int minLevel)
 {
     ExprPtr left = ParseFactor();
     for (;;) {
-        const Token t = m_tok;
-        switch (t.kind) {
-        case Tok::Star: Advance(); left = MakeBin<BinOp::Mul>(std::move(left), ParseFactor(), t); break;
-        case Tok::Slash: Advance(); left = MakeBin<BinOp::Div>(std::move(left), ParseFactor(), t); break;
-        case Tok::KwDiv: Advance(); left = MakeBin<BinOp::IntDiv>(std::move(left), ParseFactor(), t); break;
-        case Tok::KwMod: Advance(); left = MakeBin<BinOp::Mod>(std::move(left), ParseFactor(), t); break;
-        case Tok::KwShl: Advance(); left = MakeBin<BinOp::Shl>(std::move(left), ParseFactor(), t); break;
-        case Tok::KwShr: Advance(); left = MakeBin<BinOp::Shr>(std::move(left), ParseFactor(), t); break;
-        case Tok::KwAnd: {
-            Advance();
-            auto *e = new LogicalExpr<true>(std::move(left), ParseFactor());
-            left.reset(At(e, t));
-            break;
-        }
-        default:
+        const BinaryOperator *first = BinaryOperatorOf(m_tok.kind);
+        if (!first || first->level < minLevel)
             return left;
+        const int level = first->level;
+        std::vector<ChainExpr::Link> links;
+        for (const BinaryOperator *op = first; op && op->level == level;) {
+            ChainExpr::Link link{op->step, nullptr, Node()};
+            At(&link.at, m_tok);
+            Advance();
+            link.right = ParseOperands(level + 1);
+            links.push_back(std::move(link));
+            op = level > 0 ? BinaryOperatorOf(m_tok.kind) : nullptr;
         }
+        if (links.size() == 1) {
+            left = first->make(std::move(left), std::move(links[0].right));
+            At(left.get(), links[0].at.line, links[0].at.column);
+        } else {
+            const Node at = links[0].at;
+            left.reset(At(new ChainExpr(std::move(left), std::move(links)), at.line, at.column));
+        }
+        if (level == 0)
+            return left;
     }
 }
 
 ExprPtr Parser::ParseFactor()
 {
-    const Token t = m_tok;
-    switch (t.kind) {
-    case Tok::IntLit:
+    Level level(*this);
+    ExprPtr e;
+    switch (m_tok.kind) {
+    case Tok::LParen:
         Advance();
-        return ExprPtr(At(new ConstExpr(ScriptValue(t.intValue)), t));
-    case Tok::FloatLit:
-        Advance();
-        return ExprPtr(At(new ConstExpr(ScriptValue(t.floatValue)), t));
-    case Tok::StrLit:
-        Advance();
-        return ExprPtr(At(new ConstExpr(ScriptValue(t.text)), t));
-    case Tok::KwNil:
-        Advance();
-        return ExprPtr(At(new ConstExpr(ScriptValue::Nil()), t));
-    case Tok::LParen: {
-        Advance();
-        ExprPtr e = ParseExpression();
+        e = ParseOperands(0);
         Expect(Tok::RParen);
-        return e;
-    }
-    case Tok::KwNot: {
-        Advance();
-        ExprPtr operand = ParseFactor();
-        if (operand->ConstValue()) {
-            UnaryExpr<true> negation(std::move(operand));
-            return ExprPtr(At(new ConstExpr(EvalConstant(negation, t)), t));
-        }
-        return ExprPtr(At(new UnaryExpr<true>(std::move(operand)), t));
-    }
-    case Tok::Minus: {
-        Advance();
-        ExprPtr operand = ParseFactor();
-        if (operand->ConstValue()) {
-            UnaryExpr<false> neg(std::move(operand));
-            return ExprPtr(At(new ConstExpr(EvalConstant(neg, t)), t));
-        }
-        return ExprPtr(At(new UnaryExpr<false>(std::move(operand)), t));
-    }
+        break;
+    case Tok::KwNot:
+    case Tok::Minus:
     case Tok::Plus:
-        Advance();
-        return ParseFactor();
+        e = ParseUnary();
+        break;
     case Tok::LBracket:
-        return ParseArrayLiteral();
+        e = ParseArrayLiteral();
+        break;
     case Tok::Ident:
-        return ParseDesignator();
+        e = ParseDesignator();
+        break;
     default:
-        Error(QStringLiteral("Očekáván výraz, nalezeno %1").arg(Found()));
+        e = ParseLiteral();
+        break;
     }
+    CheckHeight(*e);
+    return e;
+}
+
+ExprPtr Parser::ParseLiteral()
+{
+    ScriptValue value;
+    switch (m_tok.kind) {
+    case Tok::IntLit: value = ScriptValue(m_tok.intValue); break;
+    case Tok::FloatLit: value = ScriptValue(m_tok.floatValue); break;
+    case Tok::StrLit: value = ScriptValue(m_tok.text); break;
+    case Tok::KwNil: value = ScriptValue::Nil(); break;
+    default: ErrorFound("výraz");
+    }
+    const Token t = Advance();
+    return ExprPtr(At(new ConstExpr(std::move(value)), t));
+}
+
+// not, unary minus and plus; a constant operand is folded at once.
+ExprPtr Parser::ParseUnary()
+{
+    const Token t = Advance();
+    ExprPtr operand = ParseFactor();
+    if (t.kind == Tok::Plus)
+        return operand;
+    const bool constant = operand->ConstValue() != nullptr;
+    ExprPtr e;
+    if (t.kind == Tok::KwNot)
+        e.reset(At(new UnaryExpr<true>(std::move(operand)), t));
+    else
+        e.reset(At(new UnaryExpr<false>(std::move(operand)), t));
+    if (constant)
+        return ExprPtr(At(new ConstExpr(EvalConstant(*e, t)), t));
+    return e;
 }
 
 ExprPtr Parser::ParseArrayLiteral()
@@ -945,8 +1128,7 @@ ExprPtr Parser::ParseArrayLiteral()
         } while (Accept(Tok::Comma));
     }
     Expect(Tok::RBracket);
-    auto *e = At(new ArrayLiteralExpr(std::move(items)), t);
-    ExprPtr owned(e);
+    ExprPtr owned(At(new ArrayLiteralExpr(std::move(items)), t));
     if (constant)
         return ExprPtr(At(new ConstExpr(EvalConstant(*owned, t)), t));
     return owned;
@@ -981,19 +1163,23 @@ void Parser::CheckArgs(const ScriptSignature &sig, const ExprList &args, int lin
                     args[i]->column);
 }
 
-ExprPtr Parser::ResolveName(const Token &t)
+void Parser::NotConstant(const Token &t) const
+{
+    if (m_constOnly)
+        ErrorNotConstant(t.line, t.column);
+}
+
+// A name as a value; a name that takes arguments only fills `callee` (the
+// arguments are parsed after this frame is gone).
+ExprPtr Parser::ResolveName(const Token &t, Callee &callee)
 {
     const QString lower = Lower(t.text);
-    const auto notConst = [&]() {
-        if (m_constOnly)
-            ErrorAt(QStringLiteral("Očekáván konstantní výraz"), t.line, t.column);
-    };
     if (m_scope) {
         if (auto c = m_scope->consts.find(lower); c != m_scope->consts.end())
             return ExprPtr(At(new ConstExpr(c->second), t));
         auto it = m_scope->names.find(lower);
         if (it != m_scope->names.end()) {
-            notConst();
+            NotConstant(t);
             const Local &l = it->second;
             if (l.byRef)
                 return ExprPtr(At(new RefVarExpr(l.slot, l.type), t));
@@ -1004,87 +1190,129 @@ ExprPtr Parser::ResolveName(const Token &t)
         if (auto it = m_program->consts.find(lower); it != m_program->consts.end())
             return ExprPtr(At(new ConstExpr(it->second), t));
         if (auto it = m_program->globalNames.find(lower); it != m_program->globalNames.end()) {
-            notConst();
+            NotConstant(t);
             return ExprPtr(At(new GlobalVarExpr(it->second.slot, it->second.type), t));
         }
         if (auto it = m_program->routines.find(lower); it != m_program->routines.end()) {
-            notConst();
-            auto *call = At(new ScriptCallExpr(t.text, ParseOptionalArgs()), t);
-            ExprPtr owned(call);
-            call->Bind(it->second.get());
-            CheckArgs(call->Routine()->signature, call->Args(), call->line, call->column);
-            return owned;
+            NotConstant(t);
+            callee.kind = Callee::Routine;
+            callee.routine = it->second.get();
+            return nullptr;
         }
     }
-    if (const ScriptRegistry::Entry *e = m_registry.Find(t.text)) {
-        switch (e->kind) {
-        case ScriptRegistry::Entry::Const:
-            return ExprPtr(At(new ConstExpr(e->value), t));
-        case ScriptRegistry::Entry::Variable:
-            notConst();
-            return ExprPtr(At(new CellVarExpr(e->cell, e->type), t));
-        case ScriptRegistry::Entry::Object:
-            notConst();
-            return ExprPtr(At(new ConstExpr(e->value), t));
-        case ScriptRegistry::Entry::Function: {
-            notConst();
-            ExprList args = ParseOptionalArgs();
-            CheckArgs(e->function->signature, args, t.line, t.column);
-            return ExprPtr(At(new HostCallExpr(e->function, std::move(args)), t));
-        }
-        case ScriptRegistry::Entry::Class: {
-            notConst();
-            Expect(Tok::Dot);
-            const Token m = m_tok;
-            const QString member = ExpectIdent();
-            const ScriptFunction *ctor = m_registry.FindMethod(e->cls->Name(), Lower(member));
-            if (!ctor || ctor->signature.kind != ScriptSignature::Constructor)
-                ErrorAt(QStringLiteral("Třída %1 nemá konstruktor %2").arg(e->cls->Name(), member), m.line, m.column);
-            ExprList args = ParseOptionalArgs();
-            CheckArgs(ctor->signature, args, m.line, m.column);
-            return ExprPtr(At(new ConstructorExpr(e->cls, ctor, std::move(args)), t));
-        }
-        case ScriptRegistry::Entry::Type:
-            ErrorAt(QStringLiteral("Typ '%1' nelze použít jako hodnotu").arg(t.text), t.line, t.column);
-        }
-    }
+    if (const ScriptRegistry::Entry *e = m_registry.Find(t.text))
+        return ResolveEntry(*e, t, callee);
     if (!m_program || m_constOnly)
-        ErrorAt(QStringLiteral("Neznámý identifikátor '%1'").arg(t.text), t.line, t.column);
+        ErrorUnknown(t.text, t.line, t.column);
     // A routine the program declares further down.
-    auto *call = At(new ScriptCallExpr(t.text, ParseOptionalArgs()), t);
-    m_pending.push_back(call);
-    return ExprPtr(call);
+    callee.kind = Callee::Later;
+    return nullptr;
+}
+
+ExprPtr Parser::ResolveEntry(const ScriptRegistry::Entry &e, const Token &t, Callee &callee)
+{
+    switch (e.kind) {
+    case ScriptRegistry::Entry::Const:
+        return ExprPtr(At(new ConstExpr(e.value), t));
+    case ScriptRegistry::Entry::Variable:
+        NotConstant(t);
+        return ExprPtr(At(new CellVarExpr(e.cell, e.type), t));
+    case ScriptRegistry::Entry::Object:
+        NotConstant(t);
+        return ExprPtr(At(new ConstExpr(e.value), t));
+    case ScriptRegistry::Entry::Function:
+        NotConstant(t);
+        callee.kind = Callee::Host;
+        callee.function = e.function;
+        return nullptr;
+    case ScriptRegistry::Entry::Class: {
+        NotConstant(t);
+        Expect(Tok::Dot);
+        const Token m = m_tok;
+        const QString member = ExpectIdent();
+        const ScriptFunction *ctor = m_registry.FindMethod(e.cls->Name(), Lower(member));
+        if (!ctor || ctor->signature.kind != ScriptSignature::Constructor)
+            ErrorAt(QStringLiteral("Třída %1 nemá konstruktor %2").arg(e.cls->Name(), member), m.line, m.column);
+        callee.kind = Callee::Constructor;
+        callee.function = ctor;
+        callee.cls = e.cls;
+        callee.line = m.line;
+        callee.column = m.column;
+        return nullptr;
+    }
+    case ScriptRegistry::Entry::Type:
+        break;
+    }
+    ErrorAt(QStringLiteral("Typ '%1' nelze použít jako hodnotu").arg(t.text), t.line, t.column);
+}
+
+ExprPtr Parser::MakeCall(const Token &t, const Callee &callee, ExprList args)
+{
+    switch (callee.kind) {
+    case Callee::Routine: {
+        auto call = std::make_unique<ScriptCallExpr>(t.text, std::move(args));
+        At(call.get(), t);
+        call->Bind(callee.routine);
+        CheckArgs(callee.routine->signature, call->Args(), t.line, t.column);
+        return call;
+    }
+    case Callee::Later: {
+        auto call = std::make_unique<ScriptCallExpr>(t.text, std::move(args));
+        At(call.get(), t);
+        m_pending.push_back(call.get());
+        return call;
+    }
+    case Callee::Host:
+        CheckArgs(callee.function->signature, args, t.line, t.column);
+        return ExprPtr(At(new HostCallExpr(callee.function, std::move(args)), t));
+    case Callee::Constructor:
+        CheckArgs(callee.function->signature, args, callee.line, callee.column);
+        return ExprPtr(At(new ConstructorExpr(callee.cls, callee.function, std::move(args)), t));
+    case Callee::None:
+        break;
+    }
+    return nullptr;
 }
 
 ExprPtr Parser::ParseDesignator()
 {
     const Token t = Expect(Tok::Ident);
-    ExprPtr e = ResolveName(t);
-    for (;;) {
-        const Token p = m_tok;
-        if (Accept(Tok::Dot)) {
-            if (m_constOnly)
-                ErrorAt(QStringLiteral("Očekáván konstantní výraz"), p.line, p.column);
-            const Token m = m_tok;
-            const QString name = ExpectIdent();
-            bool parens = false;
-            ExprList args;
-            if (Accept(Tok::LParen)) {
-                parens = true;
-                args = ParseArgs();
-            }
-            e.reset(At(new MemberExpr(std::move(e), name, std::move(args), parens), m));
-        } else if (Accept(Tok::LBracket)) {
-            ExprList indices;
-            do
-                indices.push_back(ParseExpression());
-            while (Accept(Tok::Comma));
-            Expect(Tok::RBracket);
-            e.reset(At(new IndexExpr(std::move(e), std::move(indices)), p));
-        } else {
-            return e;
+    Callee callee;
+    ExprPtr e = ResolveName(t, callee);
+    if (!e)
+        e = MakeCall(t, callee, ParseOptionalArgs());
+    while (ParseSelector(e))
+        CheckHeight(*e);
+    return e;
+}
+
+bool Parser::ParseSelector(ExprPtr &e)
+{
+    const Token p = m_tok;
+    if (Accept(Tok::Dot)) {
+        if (m_constOnly)
+            ErrorNotConstant(p.line, p.column);
+        const Token m = m_tok;
+        const QString name = ExpectIdent();
+        bool parens = false;
+        ExprList args;
+        if (Accept(Tok::LParen)) {
+            parens = true;
+            args = ParseArgs();
         }
+        e.reset(At(new MemberExpr(std::move(e), name, std::move(args), parens), m));
+        return true;
     }
+    if (Accept(Tok::LBracket)) {
+        ExprList indices;
+        do
+            indices.push_back(ParseExpression());
+        while (Accept(Tok::Comma));
+        Expect(Tok::RBracket);
+        e.reset(At(new IndexExpr(std::move(e), std::move(indices)), p));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -1093,6 +1321,7 @@ namespace ScriptCompiler {
 
 std::unique_ptr<ScriptProgram> CompileProgram(const QString &text, Script &script)
 {
+    ScriptStack::Scope stack;
     auto program = std::make_unique<ScriptProgram>();
     Parser parser(text, script, program.get(), false);
     parser.ParseProgram();
@@ -1101,12 +1330,14 @@ std::unique_ptr<ScriptProgram> CompileProgram(const QString &text, Script &scrip
 
 ExprPtr CompileExpression(const QString &text, Script &script, ScriptProgram &program)
 {
+    ScriptStack::Scope stack;
     Parser parser(text, script, &program, false);
     return parser.ParseStandaloneExpression();
 }
 
 ScriptSignature ParseSignature(const QString &declaration, const ScriptRegistry &types)
 {
+    ScriptStack::Scope stack;
     Parser parser(declaration, types, nullptr, true);
     return parser.ParseDeclaration();
 }

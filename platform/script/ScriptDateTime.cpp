@@ -16,15 +16,31 @@ qint64 BaseJulianDay()
 
 namespace ScriptDateTime {
 
-bool TryEncodeDate(int year, int month, int day, double &result)
+bool IsValid(double value)
 {
-    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
+    // Written so that NaN is not valid; the time of day of a negative
+    // number counts away from zero, so -693593.5 is still 1 January 1.
+    return value > MinDateTime - 1 && value < MaxDateTime;
+}
+
+void CheckValid(double value)
+{
+    if (!IsValid(value))
+        throw EScriptRuntimeError::ConvertError(
+            QStringLiteral("Hodnota %1 není platné datum a čas").arg(value, 0, 'g', 15));
+}
+
+bool TryEncodeDate(qint64 year, qint64 month, qint64 day, double &result)
+{
+    // The ranges first: the calendar check takes int.
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31
+        || !QDate::isValid(int(year), int(month), int(day)))
         return false;
-    result = double(QDate(year, month, day).toJulianDay() - BaseJulianDay());
+    result = double(QDate(int(year), int(month), int(day)).toJulianDay() - BaseJulianDay());
     return true;
 }
 
-double EncodeDate(int year, int month, int day)
+double EncodeDate(qint64 year, qint64 month, qint64 day)
 {
     double result = 0;
     if (!TryEncodeDate(year, month, day, result))
@@ -32,7 +48,7 @@ double EncodeDate(int year, int month, int day)
     return result;
 }
 
-double EncodeTime(int hour, int minute, int second, int msec)
+double EncodeTime(qint64 hour, qint64 minute, qint64 second, qint64 msec)
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
         throw EScriptRuntimeError(QStringLiteral("Neplatný čas %1:%2:%3.%4").arg(hour).arg(minute).arg(second).arg(msec));
@@ -41,6 +57,7 @@ double EncodeTime(int hour, int minute, int second, int msec)
 
 void DecodeDate(double value, int &year, int &month, int &day)
 {
+    CheckValid(value);
     const QDate d = QDate::fromJulianDay(BaseJulianDay() + qint64(std::trunc(value)));
     year = d.year();
     month = d.month();
@@ -49,6 +66,7 @@ void DecodeDate(double value, int &year, int &month, int &day)
 
 void DecodeTime(double value, int &hour, int &minute, int &second, int &msec)
 {
+    CheckValid(value);
     qint64 ms = qint64(std::llround(std::fabs(value - std::trunc(value)) * MsPerDay));
     if (ms >= qint64(MsPerDay))
         ms = qint64(MsPerDay) - 1;
@@ -72,6 +90,8 @@ double TimeOf(double value)
 
 double FromQDate(const QDate &value)
 {
+    if (!value.isValid())
+        throw EScriptRuntimeError::ConvertError(QStringLiteral("Neplatné datum"));
     return double(value.toJulianDay() - BaseJulianDay());
 }
 
@@ -84,7 +104,7 @@ double FromQDateTime(const QDateTime &value)
 QDateTime ToQDateTime(double value)
 {
     int h = 0, n = 0, s = 0, ms = 0;
-    DecodeTime(value, h, n, s, ms);
+    DecodeTime(value, h, n, s, ms); // checks the value
     const QDate d = QDate::fromJulianDay(BaseJulianDay() + qint64(std::trunc(value)));
     return QDateTime(d, QTime(h, n, s, ms));
 }

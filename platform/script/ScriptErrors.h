@@ -56,6 +56,13 @@ public:
     }
     QString ClassName() const override { return QStringLiteral("EScriptRuntimeError"); }
 
+    // A conversion error as the scripts see it (`on E: EConvertError`): a
+    // number that is no date, for instance.
+    static EScriptRuntimeError ConvertError(const QString &message)
+    {
+        return EScriptRuntimeError(message, QStringLiteral("EConvertError"), nullptr, 0, 0);
+    }
+
     // Class name of the error as the script sees it (`on E: ...` matches it).
     const QString &ErrorClass() const { return m_errorClass; }
     // The host's own exception, when a host callback raised it.

@@ -1,8 +1,10 @@
 #include "platform/script/ScriptFormat.h"
 
 #include "platform/script/ScriptDateTime.h"
+#include "platform/script/ScriptLimits.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -239,48 +241,62 @@ qint64 StrToInt(const QString &text)
 QString Format(const QString &format, const ScriptArray &args, const ScriptFormatSettings &fs)
 {
     QString out;
-    int next = 0;
-    const int n = format.size();
-    int i = 0;
+    const auto append = [&out](QStringView text) {
+        ScriptLimits::CheckStringLength(qint64(out.size()) + text.size());
+        out += text;
+    };
+    const qint64 count = qint64(args.size());
+    qint64 next = 0;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
     while (i < n) {
-        const QChar c = format[i];
-        if (c != QLatin1Char('%')) {
-            out += c;
-            ++i;
+        if (format[i] != QLatin1Char('%')) {
+            qsizetype end = format.indexOf(QLatin1Char('%'), i);
+            if (end < 0)
+                end = n;
+            append(QStringView(format).mid(i, end - i));
+            i = end;
             continue;
         }
-        const int start = i++;
+        const qsizetype start = i++;
         if (i < n && format[i] == QLatin1Char('%')) {
-            out += QLatin1Char('%');
+            append(u"%");
             ++i;
             continue;
         }
-        auto readNumber = [&](int &value) -> bool {
+        // A width or precision: digits, or '*' for the next argument. A
+        // number larger than the longest string is an error, not a
+        // wrap-around; a negative one (from an argument) means none.
+        auto readNumber = [&](qint64 &value) -> bool {
             if (i < n && format[i] == QLatin1Char('*')) {
                 ++i;
-                if (next >= int(args.size()) || args[next].Type() != ScriptValueType::Integer)
+                if (next >= count || args[size_t(next)].Type() != ScriptValueType::Integer)
                     FormatError(format.mid(start, i - start));
-                value = int(args[next++].RawInt());
-                return true;
+                value = args[size_t(next++)].RawInt();
+            } else {
+                if (i >= n || !format[i].isDigit())
+                    return false;
+                value = 0;
+                while (i < n && format[i].isDigit()) {
+                    if (value <= ScriptLimits::MaxStringLength())
+                        value = value * 10 + format[i].digitValue();
+                    ++i;
+                }
             }
-            bool any = false;
-            value = 0;
-            while (i < n && format[i].isDigit()) {
-                value = value * 10 + format[i].digitValue();
-                ++i;
-                any = true;
-            }
-            return any;
+            ScriptLimits::CheckStringLength(value);
+            value = std::max<qint64>(value, -1);
+            return true;
         };
-        int number = 0;
         bool left = false;
-        int width = -1;
-        int precision = -1;
+        qint64 width = -1;
+        qint64 precision = -1;
         {
-            // An argument index "n:" (digits only).
-            int j = i, index = 0;
+            // An argument index "n:" (digits only); one past the arguments
+            // is as bad as any larger.
+            qsizetype j = i;
+            qint64 index = 0;
             while (j < n && format[j].isDigit())
-                index = index * 10 + format[j++].digitValue();
+                index = std::min(index * 10 + format[j++].digitValue(), count);
             if (j > i && j < n && format[j] == QLatin1Char(':')) {
                 next = index;
                 i = j + 1;
@@ -290,8 +306,7 @@ QString Format(const QString &format, const ScriptArray &args, const ScriptForma
             left = true;
             ++i;
         }
-        if (readNumber(number))
-            width = number;
+        readNumber(width);
         if (i < n && format[i] == QLatin1Char('.')) {
             ++i;
             if (!readNumber(precision))
@@ -301,9 +316,11 @@ QString Format(const QString &format, const ScriptArray &args, const ScriptForma
             FormatError(format.mid(start));
         const QChar type = format[i++].toLower();
         const QString spec = format.mid(start, i - start);
-        if (next >= int(args.size()))
+        if (next >= count)
             FormatError(spec);
-        const ScriptValue &arg = args[next++];
+        const ScriptValue &arg = args[size_t(next++)];
+        // The float codes take at most 18 digits and treat more as none.
+        const int digits = int(std::min<qint64>(precision, 99));
         QString text;
         switch (type.unicode()) {
         case 'd':
@@ -312,16 +329,16 @@ QString Format(const QString &format, const ScriptArray &args, const ScriptForma
             if (arg.Type() != ScriptValueType::Integer)
                 FormatError(spec);
             const qint64 v = arg.RawInt();
-            QString digits;
+            QString number;
             if (type == QLatin1Char('x'))
-                digits = QString::number(quint64(v), 16).toUpper();
+                number = QString::number(quint64(v), 16).toUpper();
             else if (type == QLatin1Char('u'))
-                digits = QString::number(quint64(v));
+                number = QString::number(quint64(v));
             else
-                digits = QString::number(v < 0 ? -(quint64(v)) : quint64(v));
-            if (precision > digits.size())
-                digits = digits.rightJustified(precision, QLatin1Char('0'));
-            text = (type == QLatin1Char('d') && v < 0) ? QLatin1Char('-') + digits : digits;
+                number = QString::number(v < 0 ? -(quint64(v)) : quint64(v));
+            if (precision > number.size())
+                number = number.rightJustified(precision, QLatin1Char('0'));
+            text = (type == QLatin1Char('d') && v < 0) ? QLatin1Char('-') + number : number;
             break;
         }
         case 'e':
@@ -333,15 +350,15 @@ QString Format(const QString &format, const ScriptArray &args, const ScriptForma
                 FormatError(spec);
             const double v = arg.ToDouble();
             if (type == QLatin1Char('e'))
-                text = ScientificFloat(v, precision < 0 ? 15 : precision, fs);
+                text = ScientificFloat(v, digits < 0 ? 15 : digits, fs);
             else if (type == QLatin1Char('f'))
-                text = FixedFloat(v, precision, false, fs);
+                text = FixedFloat(v, digits, false, fs);
             else if (type == QLatin1Char('n'))
-                text = FixedFloat(v, precision, true, fs);
+                text = FixedFloat(v, digits, true, fs);
             else if (type == QLatin1Char('g'))
-                text = GeneralFloat(v, precision < 0 ? 15 : precision, fs);
+                text = GeneralFloat(v, digits < 0 ? 15 : digits, fs);
             else
-                text = FixedFloat(v, precision < 0 ? fs.CurrencyDecimals : precision, true, fs) + QLatin1Char(' ')
+                text = FixedFloat(v, digits < 0 ? fs.CurrencyDecimals : digits, true, fs) + QLatin1Char(' ')
                     + fs.CurrencyString;
             break;
         }
@@ -355,9 +372,11 @@ QString Format(const QString &format, const ScriptArray &args, const ScriptForma
         default:
             FormatError(spec);
         }
-        if (width > text.size())
+        if (width > text.size()) {
+            ScriptLimits::CheckStringLength(qint64(out.size()) + width);
             text = left ? text.leftJustified(width) : text.rightJustified(width);
-        out += text;
+        }
+        append(text);
     }
     return out;
 }
@@ -374,7 +393,7 @@ void AppendDateTime(QString &out, const QString &format, double value, const Scr
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     ScriptDateTime::DecodeDate(value, year, month, day);
     ScriptDateTime::DecodeTime(value, hour, minute, second, msec);
-    const int n = format.size();
+    const qsizetype n = format.size();
     QChar lastToken;
     bool use12Hour = false;
     {
@@ -382,11 +401,13 @@ void AppendDateTime(QString &out, const QString &format, double value, const Scr
         use12Hour = lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p"))
             || lower.contains(QLatin1String("ampm"));
     }
-    int i = 0;
+    qsizetype i = 0;
     while (i < n) {
+        // Each code adds a few characters; stop before the text is too long.
+        ScriptLimits::CheckStringLength(out.size());
         QChar c = format[i];
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int end = format.indexOf(c, i + 1);
+            const qsizetype end = format.indexOf(c, i + 1);
             out += format.mid(i + 1, (end < 0 ? n : end) - i - 1);
             i = end < 0 ? n : end + 1;
             continue;
@@ -397,7 +418,7 @@ void AppendDateTime(QString &out, const QString &format, double value, const Scr
                 token = QLatin1Char('N');
             lastToken = token;
         }
-        int count = 1;
+        qsizetype count = 1;
         auto takeRun = [&]() {
             count = 1;
             while (i + count < n && format[i + count].toUpper() == c.toUpper())
@@ -474,11 +495,10 @@ void AppendDateTime(QString &out, const QString &format, double value, const Scr
             }
             break;
         case 'A': {
-            const QString rest = format.mid(i);
+            const QStringView rest = QStringView(format).mid(i); // no copy: the format may be long
             const bool pm = hour >= 12;
             if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
-                const QString t = pm ? rest.mid(3, 2) : rest.left(2);
-                out += t;
+                out += pm ? rest.mid(3, 2) : rest.left(2);
                 i += 5;
             } else if (rest.startsWith(QLatin1String("a/p"), Qt::CaseInsensitive)) {
                 out += pm ? rest.mid(2, 1) : rest.left(1);

@@ -1,6 +1,8 @@
 // Execution of compiled scripts.
 
+#include "platform/script/ScriptLimits.h"
 #include "platform/script/ScriptNodes.h"
+#include "platform/script/ScriptStack.h"
 
 namespace {
 
@@ -55,6 +57,23 @@ private:
     std::vector<ScriptValue> m_big;
     ScriptValue *m_data;
 };
+
+// Refuses a call past the call depth or too near the end of the stack.
+void CheckCallDepth(const ExecContext &ctx, const QString &name, const Node &at)
+{
+    if (ctx.depth >= MaxCallDepth || ScriptStack::Exhausted())
+        RuntimeError(at, QStringLiteral("Příliš mnoho vnořených volání (%1)").arg(name));
+}
+
+// Refuses to go deeper near the end of the stack. Within one routine the
+// tree's height keeps the interpreter far from it, so only calls get there;
+// the nodes with large frames check, so that the ones between two checks
+// fit into the stack's reserve.
+void CheckStack(const Node &at)
+{
+    if (ScriptStack::Exhausted())
+        RuntimeError(at, QStringLiteral("Příliš mnoho vnořených volání"));
+}
 
 ScriptValue EvalArg(ExecContext &ctx, const Expr &arg, const ScriptTypeRef &type)
 {
@@ -181,6 +200,7 @@ ScriptValue CallHostFunction(ExecContext &ctx, const ScriptFunction &fn, const E
     const int given = int(args.size());
     if (given > n || given < fn.signature.RequiredCount())
         RuntimeError(at, QStringLiteral("Nesprávný počet parametrů pro %1").arg(fn.signature.name));
+    CheckCallDepth(ctx, fn.signature.name, at);
     ArgBuffer buf(n);
     for (int i = 0; i < given; ++i) {
         if (params[i].byRef && !args[size_t(i)]->CanStore())
@@ -207,8 +227,7 @@ ScriptValue CallHostFunction(ExecContext &ctx, const ScriptFunction &fn, const E
 ScriptValue ScriptRoutine::Invoke(ExecContext &ctx, ScriptValue *args, int count, const Node &at) const
 {
     ctx.Step(at.line, at.column);
-    if (ctx.depth >= MaxCallDepth)
-        RuntimeError(at, QStringLiteral("Příliš mnoho vnořených volání (%1)").arg(signature.name));
+    CheckCallDepth(ctx, signature.name, at);
     std::vector<ScriptValue> frame(slotDefaults);
     for (int i = 0; i < count; ++i)
         frame[size_t(i)] = std::move(args[i]);
@@ -232,12 +251,14 @@ ExecContext ScriptProgram::MakeContext(Script &script)
 
 void ScriptProgram::Execute(Script &script, const Stmt &stmt)
 {
+    ScriptStack::Scope stack;
     ExecContext ctx = MakeContext(script);
     stmt.Exec(ctx);
 }
 
 ScriptValue ScriptProgram::Evaluate(Script &script, const Expr &expr)
 {
+    ScriptStack::Scope stack;
     ExecContext ctx = MakeContext(script);
     try {
         return expr.Eval(ctx);
@@ -270,14 +291,29 @@ ScriptValue ScriptProgram::Call(Script &script, const ScriptRoutine &routine, QL
             refs[size_t(i)] = std::move(v);
         }
     }
+    ScriptStack::Scope stack;
     ExecContext ctx = MakeContext(script);
     return routine.Invoke(ctx, refs.data(), int(refs.size()), at);
 }
 
 // ---------------------------------------------------------------- expressions
 
+namespace {
+// Refuses `more` items for an array literal that has `items` when the
+// array would be larger than allowed.
+void CheckRoom(const ScriptArray &items, qint64 more, const Node &at)
+{
+    try {
+        ScriptLimits::CheckItemCount(qint64(items.size()) + more);
+    } catch (EScriptRuntimeError &e) {
+        at.Rethrow(e);
+    }
+}
+} // namespace
+
 ScriptValue ArrayLiteralExpr::Eval(ExecContext &ctx) const
 {
+    CheckStack(*this);
     ScriptArray items;
     items.reserve(m_items.size());
     for (const Item &item : m_items) {
@@ -289,8 +325,8 @@ ScriptValue ArrayLiteralExpr::Eval(ExecContext &ctx) const
         const ScriptValue to = item.to->Eval(ctx);
         if (from.IsString() && to.IsString() && from.RawString().size() == 1 && to.RawString().size() == 1) {
             const int a = from.RawString()[0].unicode(), b = to.RawString()[0].unicode();
-            if (b - a >= MaxRangeItems)
-                RuntimeError(*this, QStringLiteral("Příliš velký rozsah"));
+            if (b >= a)
+                CheckRoom(items, qint64(b - a) + 1, *this);
             for (int c = a; c <= b; ++c)
                 items.push_back(ScriptValue(QString(QChar(c))));
             continue;
@@ -302,17 +338,30 @@ ScriptValue ArrayLiteralExpr::Eval(ExecContext &ctx) const
         } catch (EScriptRuntimeError &e) {
             Rethrow(e);
         }
-        if (b >= a && b - a >= MaxRangeItems)
+        if (b < a)
+            continue;
+        // b - a may not fit a signed number.
+        const quint64 span = quint64(b) - quint64(a);
+        if (span >= quint64(MaxRangeItems))
             RuntimeError(*this, QStringLiteral("Příliš velký rozsah"));
-        for (qint64 c = a; c <= b; ++c)
+        CheckRoom(items, qint64(span) + 1, *this);
+        for (qint64 c = a;; ++c) {
             items.push_back(ScriptValue(c));
+            if (c == b)
+                break;
+        }
     }
-    return ScriptValue::FromArray(std::move(items));
+    try {
+        return ScriptValue::FromArray(std::move(items));
+    } catch (EScriptRuntimeError &e) {
+        Rethrow(e);
+    }
 }
 
 ScriptValue ScriptCallExpr::Eval(ExecContext &ctx) const
 {
     const ScriptRoutine &r = *m_routine;
+    CheckCallDepth(ctx, r.signature.name, *this); // before the arguments
     const QList<ScriptParam> &params = r.signature.params;
     const int n = int(params.size());
     const int given = int(m_args.size());
@@ -365,6 +414,7 @@ void MemberExpr::Lookup(ExecContext &ctx, const ScriptClass *cls) const
 
 ScriptValue MemberExpr::Eval(ExecContext &ctx) const
 {
+    CheckStack(*this);
     // Freeing nil does nothing, as in the classic `finally L.Free`.
     if (m_lower == QLatin1String("free") && m_args.empty()) {
         const ScriptValue v = m_object->Eval(ctx);
@@ -386,6 +436,7 @@ ScriptValue MemberExpr::Eval(ExecContext &ctx) const
 
 void MemberExpr::Store(ExecContext &ctx, ScriptValue value) const
 {
+    CheckStack(*this);
     const ScriptValue self = Object(ctx);
     const QString &className = self.Class()->Name();
     const ScriptProperty *prop = ctx.script->FindProperty(className, m_lower);
@@ -465,6 +516,9 @@ const ScriptProperty &DefaultProperty(ExecContext &ctx, const ScriptValue &self,
 {
     if (!self.Instance() || !self.Class())
         RuntimeError(at, QStringLiteral("Objekt není vytvořen (nil)"));
+    // A constant expression (evaluated by the compiler) reaches no host.
+    if (!ctx.script)
+        RuntimeError(at, QStringLiteral("Očekáván konstantní výraz"));
     const ScriptProperty *prop = ctx.script->FindDefaultProperty(self.Class()->Name());
     if (!prop)
         RuntimeError(at, QStringLiteral("Třída %1 nemá výchozí vlastnost").arg(self.Class()->Name()));
@@ -474,6 +528,7 @@ const ScriptProperty &DefaultProperty(ExecContext &ctx, const ScriptValue &self,
 
 ScriptValue IndexExpr::Eval(ExecContext &ctx) const
 {
+    CheckStack(*this);
     if (auto *member = dynamic_cast<const MemberExpr *>(m_base.get()); member && !member->HasParens()) {
         ScriptValue result;
         if (member->IndexedGet(ctx, m_indices, result))
@@ -503,6 +558,7 @@ ScriptValue IndexExpr::Eval(ExecContext &ctx) const
 
 void IndexExpr::Store(ExecContext &ctx, ScriptValue value) const
 {
+    CheckStack(*this);
     if (auto *member = dynamic_cast<const MemberExpr *>(m_base.get()); member && !member->HasParens()) {
         if (member->IndexedSet(ctx, m_indices, value))
             return;
@@ -565,6 +621,11 @@ Flow AppendStmt::Exec(ExecContext &ctx) const
     const ScriptValue tail = m_tail->Eval(ctx);
     ScriptValue *p = m_target->Ref(ctx);
     if (head.IsString() && tail.IsString() && p->IsString() && p->RawString().isSharedWith(head.RawString())) {
+        try {
+            ScriptLimits::CheckStringLength(qint64(head.RawString().size()) + tail.RawString().size());
+        } catch (EScriptRuntimeError &e) {
+            Rethrow(e);
+        }
         head = ScriptValue(); // leave the variable the only owner, so it grows in place
         p->RawString().append(tail.RawString());
         return Flow::Normal;
@@ -578,28 +639,37 @@ Flow AppendStmt::Exec(ExecContext &ctx) const
 }
 
 namespace {
-bool Condition(ExecContext &ctx, const Expr &cond)
+bool ConditionOtherThanBoolean(const ScriptValue &v, const Expr &cond)
 {
-    const ScriptValue v = cond.Eval(ctx);
-    if (v.Type() == ScriptValueType::Boolean)
-        return v.RawInt() != 0;
     try {
         return v.ToBool();
     } catch (EScriptRuntimeError &e) {
         cond.Rethrow(e);
     }
 }
+
+inline bool Condition(ExecContext &ctx, const Expr &cond)
+{
+    const ScriptValue v = cond.Eval(ctx);
+    if (v.Type() == ScriptValueType::Boolean)
+        return v.RawInt() != 0;
+    return ConditionOtherThanBoolean(v, cond);
+}
 } // namespace
 
 Flow IfStmt::Exec(ExecContext &ctx) const
 {
-    if (Condition(ctx, *m_cond))
-        return ExecChild(m_then.get(), ctx);
+    if (Condition(ctx, *m_if.cond))
+        return ExecChild(m_if.then.get(), ctx);
+    for (const Branch &b : m_elseIfs)
+        if (Condition(ctx, *b.cond))
+            return ExecChild(b.then.get(), ctx);
     return ExecChild(m_else.get(), ctx);
 }
 
 Flow WhileStmt::Exec(ExecContext &ctx) const
 {
+    CheckStack(*this);
     for (;;) {
         if (!m_repeat && !Condition(ctx, *m_cond))
             return Flow::Normal;
@@ -616,6 +686,7 @@ Flow WhileStmt::Exec(ExecContext &ctx) const
 
 Flow ForStmt::Exec(ExecContext &ctx) const
 {
+    CheckStack(*this);
     qint64 from = 0, to = 0;
     try {
         from = m_from->Eval(ctx).ToInt();
@@ -646,6 +717,7 @@ Flow ForStmt::Exec(ExecContext &ctx) const
 
 Flow CaseStmt::Exec(ExecContext &ctx) const
 {
+    CheckStack(*this);
     const ScriptValue v = m_selector->Eval(ctx);
     try {
         for (const Branch &b : m_branches)
@@ -664,6 +736,7 @@ Flow CaseStmt::Exec(ExecContext &ctx) const
 
 Flow TryExceptStmt::Exec(ExecContext &ctx) const
 {
+    CheckStack(*this);
     try {
         return m_body->Exec(ctx);
     } catch (const EScriptRuntimeError &e) {
@@ -702,6 +775,7 @@ Flow TryExceptStmt::Handle(ExecContext &ctx, const EScriptRuntimeError &error) c
 
 Flow TryFinallyStmt::Exec(ExecContext &ctx) const
 {
+    CheckStack(*this);
     Flow f = Flow::Normal;
     try {
         f = m_body->Exec(ctx);

@@ -1,6 +1,7 @@
 #include "platform/script/ScriptLexer.h"
 
 #include "platform/script/ScriptErrors.h"
+#include "platform/script/ScriptLimits.h"
 
 #include <QHash>
 
@@ -45,11 +46,16 @@ bool IsIdentChar(QChar c)
 
 } // namespace
 
-ScriptLexer::ScriptLexer(const QString &text) : m_text(text) {}
+ScriptLexer::ScriptLexer(const QString &text) : m_text(text)
+{
+    if (text.size() > ScriptLimits::MaxStringLength())
+        throw EScriptCompileError(
+            QStringLiteral("Text skriptu je delší než povolených %1 znaků").arg(ScriptLimits::MaxStringLength()), 1, 1);
+}
 
 QChar ScriptLexer::Peek(int ahead) const
 {
-    const int p = m_pos + ahead;
+    const qsizetype p = m_pos + ahead;
     return p < m_text.size() ? m_text[p] : QChar();
 }
 
@@ -110,7 +116,7 @@ Token ScriptLexer::Next()
     if (c.isNull())
         return t;
     if (IsIdentStart(c)) {
-        const int start = m_pos;
+        const qsizetype start = m_pos;
         while (IsIdentChar(Peek()))
             Advance();
         t.text = m_text.mid(start, m_pos - start);
@@ -118,7 +124,7 @@ Token ScriptLexer::Next()
         return t;
     }
     if (c.isDigit() || (c == QLatin1Char('$') && Peek(1).isLetterOrNumber())) {
-        const int start = m_pos;
+        const qsizetype start = m_pos;
         if (c == QLatin1Char('$')) {
             Advance();
             while (Peek().isLetterOrNumber())
@@ -182,25 +188,29 @@ Token ScriptLexer::Next()
                 }
             } else if (Peek() == QLatin1Char('#')) {
                 Advance();
-                int code = 0;
+                // Past 0xFFFF the code stops growing: too large is an
+                // error, not a wrap-around.
+                qint64 code = 0;
                 bool any = false;
                 if (Peek() == QLatin1Char('$')) {
                     Advance();
                     while (Peek().isLetterOrNumber() && Peek().toLatin1() && QByteArray("0123456789abcdefABCDEF").contains(Peek().toLatin1())) {
-                        code = code * 16 + QString(Peek()).toInt(nullptr, 16);
+                        if (code <= 0xFFFF)
+                            code = code * 16 + QString(Peek()).toInt(nullptr, 16);
                         Advance();
                         any = true;
                     }
                 } else {
                     while (Peek().isDigit()) {
-                        code = code * 10 + Peek().digitValue();
+                        if (code <= 0xFFFF)
+                            code = code * 10 + Peek().digitValue();
                         Advance();
                         any = true;
                     }
                 }
                 if (!any || code > 0xFFFF)
                     throw EScriptCompileError(QStringLiteral("Neplatný znak"), t.line, t.column);
-                t.text += QChar(code);
+                t.text += QChar(char16_t(code));
             } else {
                 break;
             }

@@ -29,6 +29,7 @@ struct Token
 class ScriptLexer
 {
 public:
+    // Raises EScriptCompileError for a text longer than a string may be.
     explicit ScriptLexer(const QString &text);
     // The next token; raises EScriptCompileError for bad characters,
     // unterminated strings and comments.
@@ -42,7 +43,7 @@ private:
     void Advance();
 
     QString m_text;
-    int m_pos = 0;
+    qsizetype m_pos = 0;
     int m_line = 1;
     int m_column = 1;
 };

@@ -108,61 +108,13 @@ private:
 
 enum class BinOp : quint8 { Add, Sub, Mul, Div, IntDiv, Mod, Xor, Shl, Shr, Eq, NotEq, Less, Greater, LessEq, GreaterEq, In };
 
+// The operator's work on two values that the fast path does not take; an
+// error gets the position of `at`.
 template <BinOp Op>
-class BinaryExpr final : public Expr
+ScriptValue SlowBinary(const ScriptValue &a, const ScriptValue &b, const Node &at)
 {
-public:
-    BinaryExpr(ExprPtr l, ExprPtr r) : m_l(std::move(l)), m_r(std::move(r)) {}
-    const Expr *Left() const { return m_l.get(); }
-    ExprPtr TakeRight() { return std::move(m_r); }
-    ScriptValue Eval(ExecContext &ctx) const override
-    {
-        const ScriptValue a = m_l->Eval(ctx);
-        const ScriptValue b = m_r->Eval(ctx);
-        if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Eq
-                      || Op == BinOp::NotEq || Op == BinOp::Less || Op == BinOp::Greater || Op == BinOp::LessEq
-                      || Op == BinOp::GreaterEq || Op == BinOp::IntDiv || Op == BinOp::Mod) {
-            if (a.Type() == ScriptValueType::Integer && b.Type() == ScriptValueType::Integer) {
-                const qint64 x = a.RawInt(), y = b.RawInt();
-                if constexpr (Op == BinOp::Add)
-                    return ScriptValue(qint64(quint64(x) + quint64(y)));
-                if constexpr (Op == BinOp::Sub)
-                    return ScriptValue(qint64(quint64(x) - quint64(y)));
-                if constexpr (Op == BinOp::Mul)
-                    return ScriptValue(qint64(quint64(x) * quint64(y)));
-                if constexpr (Op == BinOp::Eq)
-                    return ScriptValue(x == y);
-                if constexpr (Op == BinOp::NotEq)
-                    return ScriptValue(x != y);
-                if constexpr (Op == BinOp::Less)
-                    return ScriptValue(x < y);
-                if constexpr (Op == BinOp::Greater)
-                    return ScriptValue(x > y);
-                if constexpr (Op == BinOp::LessEq)
-                    return ScriptValue(x <= y);
-                if constexpr (Op == BinOp::GreaterEq)
-                    return ScriptValue(x >= y);
-                if constexpr (Op == BinOp::IntDiv) {
-                    if (y > 0)
-                        return ScriptValue(x / y);
-                }
-                if constexpr (Op == BinOp::Mod) {
-                    if (y > 0)
-                        return ScriptValue(x % y);
-                }
-            }
-        }
-        try {
-            return Slow(a, b);
-        } catch (EScriptRuntimeError &e) {
-            Rethrow(e);
-        }
-    }
-
-private:
-    static ScriptValue Slow(const ScriptValue &a, const ScriptValue &b)
-    {
-        using R = ScriptOps::Relation;
+    using R = ScriptOps::Relation;
+    try {
         switch (Op) {
         case BinOp::Add: return ScriptOps::Add(a, b);
         case BinOp::Sub: return ScriptOps::Subtract(a, b);
@@ -181,45 +133,152 @@ private:
         case BinOp::GreaterEq: return ScriptValue(ScriptOps::Compare(a, b, R::GreaterEqual));
         case BinOp::In: return ScriptValue(ScriptOps::In(a, b));
         }
-        return ScriptValue();
+    } catch (EScriptRuntimeError &e) {
+        at.Rethrow(e);
+    }
+    return ScriptValue();
+}
+
+// The operator's work on two values: integers directly, the rest by the
+// Variant rules.
+template <BinOp Op>
+inline ScriptValue ApplyBinary(const ScriptValue &a, const ScriptValue &b, const Node &at)
+{
+    if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Eq || Op == BinOp::NotEq
+                  || Op == BinOp::Less || Op == BinOp::Greater || Op == BinOp::LessEq || Op == BinOp::GreaterEq
+                  || Op == BinOp::IntDiv || Op == BinOp::Mod) {
+        if (a.Type() == ScriptValueType::Integer && b.Type() == ScriptValueType::Integer) {
+            const qint64 x = a.RawInt(), y = b.RawInt();
+            if constexpr (Op == BinOp::Add)
+                return ScriptValue(qint64(quint64(x) + quint64(y)));
+            if constexpr (Op == BinOp::Sub)
+                return ScriptValue(qint64(quint64(x) - quint64(y)));
+            if constexpr (Op == BinOp::Mul)
+                return ScriptValue(qint64(quint64(x) * quint64(y)));
+            if constexpr (Op == BinOp::Eq)
+                return ScriptValue(x == y);
+            if constexpr (Op == BinOp::NotEq)
+                return ScriptValue(x != y);
+            if constexpr (Op == BinOp::Less)
+                return ScriptValue(x < y);
+            if constexpr (Op == BinOp::Greater)
+                return ScriptValue(x > y);
+            if constexpr (Op == BinOp::LessEq)
+                return ScriptValue(x <= y);
+            if constexpr (Op == BinOp::GreaterEq)
+                return ScriptValue(x >= y);
+            if constexpr (Op == BinOp::IntDiv) {
+                if (y > 0)
+                    return ScriptValue(x / y);
+            }
+            if constexpr (Op == BinOp::Mod) {
+                if (y > 0)
+                    return ScriptValue(x % y);
+            }
+        }
+    }
+    return SlowBinary<Op>(a, b, at);
+}
+
+// Two operands of an operator. Its Step serves as a link of a ChainExpr.
+class OperatorExpr : public Expr
+{
+public:
+    OperatorExpr(ExprPtr l, ExprPtr r) : m_l(std::move(l)), m_r(std::move(r))
+    {
+        Above(m_l.get());
+        Above(m_r.get());
     }
 
+protected:
     ExprPtr m_l;
     ExprPtr m_r;
+};
+
+template <BinOp Op>
+class BinaryExpr final : public OperatorExpr
+{
+public:
+    using OperatorExpr::OperatorExpr;
+    const Expr *Left() const { return m_l.get(); }
+    ExprPtr TakeRight() { return std::move(m_r); }
+    ScriptValue Eval(ExecContext &ctx) const override
+    {
+        const ScriptValue a = m_l->Eval(ctx);
+        const ScriptValue b = m_r->Eval(ctx);
+        return ApplyBinary<Op>(a, b, *this);
+    }
+    static ScriptValue Step(ExecContext &ctx, const ScriptValue &a, const Expr &right, const Node &at)
+    {
+        const ScriptValue b = right.Eval(ctx);
+        return ApplyBinary<Op>(a, b, at);
+    }
 };
 
 // `and` / `or`: Boolean operands are evaluated left to right and the right
 // one only when it matters; integers combine bit by bit.
 template <bool IsAnd>
-class LogicalExpr final : public Expr
+class LogicalExpr final : public OperatorExpr
 {
 public:
-    LogicalExpr(ExprPtr l, ExprPtr r) : m_l(std::move(l)), m_r(std::move(r)) {}
+    using OperatorExpr::OperatorExpr;
     ScriptValue Eval(ExecContext &ctx) const override
     {
-        ScriptValue a = m_l->Eval(ctx);
+        const ScriptValue a = m_l->Eval(ctx);
+        return Step(ctx, a, *m_r, *this);
+    }
+    static ScriptValue Step(ExecContext &ctx, const ScriptValue &a, const Expr &right, const Node &at)
+    {
         if (a.Type() == ScriptValueType::Boolean && (IsAnd ? a.RawInt() == 0 : a.RawInt() != 0))
             return a;
-        const ScriptValue b = m_r->Eval(ctx);
+        const ScriptValue b = right.Eval(ctx);
         if (a.Type() == ScriptValueType::Boolean && b.Type() == ScriptValueType::Boolean)
             return b;
         try {
             return IsAnd ? ScriptOps::And(a, b) : ScriptOps::Or(a, b);
         } catch (EScriptRuntimeError &e) {
-            Rethrow(e);
+            at.Rethrow(e);
         }
+    }
+};
+
+// a + b - c ...: three or more operands joined by operators of one
+// precedence, evaluated from left to right in a loop, so that a long chain
+// needs no deep recursion.
+class ChainExpr final : public Expr
+{
+public:
+    using Step = ScriptValue (*)(ExecContext &ctx, const ScriptValue &left, const Expr &right, const Node &at);
+    struct Link
+    {
+        Step step;
+        ExprPtr right;
+        Node at; // the operator
+    };
+    ChainExpr(ExprPtr first, std::vector<Link> links) : m_first(std::move(first)), m_links(std::move(links))
+    {
+        Above(m_first.get());
+        for (const Link &link : m_links)
+            Above(link.right.get());
+    }
+    ScriptValue Eval(ExecContext &ctx) const override
+    {
+        ScriptValue value = m_first->Eval(ctx);
+        for (const Link &link : m_links)
+            value = link.step(ctx, value, *link.right, link.at);
+        return value;
     }
 
 private:
-    ExprPtr m_l;
-    ExprPtr m_r;
+    ExprPtr m_first;
+    std::vector<Link> m_links;
 };
 
 template <bool IsNot>
 class UnaryExpr final : public Expr
 {
 public:
-    explicit UnaryExpr(ExprPtr e) : m_e(std::move(e)) {}
+    explicit UnaryExpr(ExprPtr e) : m_e(std::move(e)) { Above(m_e.get()); }
     ScriptValue Eval(ExecContext &ctx) const override
     {
         const ScriptValue a = m_e->Eval(ctx);
@@ -243,7 +302,13 @@ public:
         ExprPtr from;
         ExprPtr to; // ranges only
     };
-    explicit ArrayLiteralExpr(std::vector<Item> items) : m_items(std::move(items)) {}
+    explicit ArrayLiteralExpr(std::vector<Item> items) : m_items(std::move(items))
+    {
+        for (const Item &item : m_items) {
+            Above(item.from.get());
+            Above(item.to.get());
+        }
+    }
     ScriptValue Eval(ExecContext &ctx) const override;
 
 private:
@@ -255,7 +320,7 @@ private:
 class ScriptCallExpr final : public Expr
 {
 public:
-    ScriptCallExpr(QString name, ExprList args) : m_name(std::move(name)), m_args(std::move(args)) {}
+    ScriptCallExpr(QString name, ExprList args) : m_name(std::move(name)), m_args(std::move(args)) { AboveAll(m_args); }
     ScriptValue Eval(ExecContext &ctx) const override;
     const QString &Name() const { return m_name; }
     const ExprList &Args() const { return m_args; }
@@ -271,7 +336,7 @@ private:
 class HostCallExpr final : public Expr
 {
 public:
-    HostCallExpr(const ScriptFunction *fn, ExprList args) : m_fn(fn), m_args(std::move(args)) {}
+    HostCallExpr(const ScriptFunction *fn, ExprList args) : m_fn(fn), m_args(std::move(args)) { AboveAll(m_args); }
     ScriptValue Eval(ExecContext &ctx) const override { return CallHostFunction(ctx, *m_fn, m_args, nullptr, *this); }
 
 private:
@@ -288,6 +353,8 @@ public:
         : m_object(std::move(object)), m_name(std::move(name)), m_lower(m_name.toLower()), m_args(std::move(args)),
           m_hasParens(hasParens)
     {
+        Above(m_object.get());
+        AboveAll(m_args);
     }
     ScriptValue Eval(ExecContext &ctx) const override;
     bool CanStore() const override { return !m_hasParens; }
@@ -316,7 +383,11 @@ private:
 class IndexExpr final : public Expr
 {
 public:
-    IndexExpr(ExprPtr base, ExprList indices) : m_base(std::move(base)), m_indices(std::move(indices)) {}
+    IndexExpr(ExprPtr base, ExprList indices) : m_base(std::move(base)), m_indices(std::move(indices))
+    {
+        Above(m_base.get());
+        AboveAll(m_indices);
+    }
     ScriptValue Eval(ExecContext &ctx) const override;
     bool CanStore() const override { return true; }
     void Store(ExecContext &ctx, ScriptValue value) const override;
@@ -332,6 +403,7 @@ public:
     ConstructorExpr(const ScriptClass *cls, const ScriptFunction *ctor, ExprList args)
         : m_class(cls), m_ctor(ctor), m_args(std::move(args))
     {
+        AboveAll(m_args);
     }
     ScriptValue Eval(ExecContext &ctx) const override;
 
@@ -359,7 +431,7 @@ inline Flow ExecChild(const Stmt *s, ExecContext &ctx)
 class ExprStmt final : public Stmt
 {
 public:
-    explicit ExprStmt(ExprPtr e) : m_e(std::move(e)) {}
+    explicit ExprStmt(ExprPtr e) : m_e(std::move(e)) { Above(m_e.get()); }
     Flow Exec(ExecContext &ctx) const override
     {
         m_e->Eval(ctx);
@@ -373,7 +445,11 @@ private:
 class AssignStmt final : public Stmt
 {
 public:
-    AssignStmt(ExprPtr target, ExprPtr value) : m_target(std::move(target)), m_value(std::move(value)) {}
+    AssignStmt(ExprPtr target, ExprPtr value) : m_target(std::move(target)), m_value(std::move(value))
+    {
+        Above(m_target.get());
+        Above(m_value.get());
+    }
     Flow Exec(ExecContext &ctx) const override
     {
         m_target->Store(ctx, m_value->Eval(ctx));
@@ -389,7 +465,11 @@ private:
 class AppendStmt final : public Stmt
 {
 public:
-    AppendStmt(std::unique_ptr<VarExpr> target, ExprPtr tail) : m_target(std::move(target)), m_tail(std::move(tail)) {}
+    AppendStmt(std::unique_ptr<VarExpr> target, ExprPtr tail) : m_target(std::move(target)), m_tail(std::move(tail))
+    {
+        Above(m_target.get());
+        Above(m_tail.get());
+    }
     Flow Exec(ExecContext &ctx) const override;
 
 private:
@@ -400,7 +480,7 @@ private:
 class BlockStmt final : public Stmt
 {
 public:
-    explicit BlockStmt(std::vector<StmtPtr> list) : m_list(std::move(list)) {}
+    explicit BlockStmt(std::vector<StmtPtr> list) : m_list(std::move(list)) { AboveAll(m_list); }
     Flow Exec(ExecContext &ctx) const override
     {
         for (const StmtPtr &s : m_list) {
@@ -419,25 +499,46 @@ private:
     std::vector<StmtPtr> m_list;
 };
 
+// if ... then ... else if ... then ... else ...: the branches of an else-if
+// ladder sit side by side, so that a long ladder needs no deep recursion.
 class IfStmt final : public Stmt
 {
 public:
-    IfStmt(ExprPtr cond, StmtPtr then, StmtPtr otherwise)
-        : m_cond(std::move(cond)), m_then(std::move(then)), m_else(std::move(otherwise))
+    struct Branch
     {
+        ExprPtr cond;
+        StmtPtr then;
+    };
+    // `branches` holds at least the `if` branch.
+    IfStmt(std::vector<Branch> branches, StmtPtr otherwise)
+        : m_if(std::move(branches.front())), m_elseIfs(std::make_move_iterator(branches.begin() + 1),
+                                                        std::make_move_iterator(branches.end())),
+          m_else(std::move(otherwise))
+    {
+        Above(m_if.cond.get());
+        Above(m_if.then.get());
+        for (const Branch &b : m_elseIfs) {
+            Above(b.cond.get());
+            Above(b.then.get());
+        }
+        Above(m_else.get());
     }
     Flow Exec(ExecContext &ctx) const override;
 
 private:
-    ExprPtr m_cond;
-    StmtPtr m_then;
+    Branch m_if;
+    std::vector<Branch> m_elseIfs;
     StmtPtr m_else;
 };
 
 class WhileStmt final : public Stmt
 {
 public:
-    WhileStmt(ExprPtr cond, StmtPtr body, bool isRepeat) : m_cond(std::move(cond)), m_body(std::move(body)), m_repeat(isRepeat) {}
+    WhileStmt(ExprPtr cond, StmtPtr body, bool isRepeat) : m_cond(std::move(cond)), m_body(std::move(body)), m_repeat(isRepeat)
+    {
+        Above(m_cond.get());
+        Above(m_body.get());
+    }
     Flow Exec(ExecContext &ctx) const override;
 
 private:
@@ -452,6 +553,10 @@ public:
     ForStmt(std::unique_ptr<VarExpr> var, ExprPtr from, ExprPtr to, bool down, StmtPtr body)
         : m_var(std::move(var)), m_from(std::move(from)), m_to(std::move(to)), m_down(down), m_body(std::move(body))
     {
+        Above(m_var.get());
+        Above(m_from.get());
+        Above(m_to.get());
+        Above(m_body.get());
     }
     Flow Exec(ExecContext &ctx) const override;
 
@@ -480,6 +585,10 @@ public:
     CaseStmt(ExprPtr selector, std::vector<Branch> branches, StmtPtr otherwise)
         : m_selector(std::move(selector)), m_branches(std::move(branches)), m_else(std::move(otherwise))
     {
+        Above(m_selector.get());
+        for (const Branch &b : m_branches)
+            Above(b.body.get());
+        Above(m_else.get());
     }
     Flow Exec(ExecContext &ctx) const override;
 
@@ -501,6 +610,12 @@ public:
     TryExceptStmt(StmtPtr body, std::vector<Handler> handlers, StmtPtr plain)
         : m_body(std::move(body)), m_handlers(std::move(handlers)), m_plain(std::move(plain))
     {
+        Above(m_body.get());
+        for (const Handler &h : m_handlers) {
+            Above(h.var.get());
+            Above(h.body.get());
+        }
+        Above(m_plain.get());
     }
     Flow Exec(ExecContext &ctx) const override;
 
@@ -515,7 +630,11 @@ private:
 class TryFinallyStmt final : public Stmt
 {
 public:
-    TryFinallyStmt(StmtPtr body, StmtPtr fin) : m_body(std::move(body)), m_finally(std::move(fin)) {}
+    TryFinallyStmt(StmtPtr body, StmtPtr fin) : m_body(std::move(body)), m_finally(std::move(fin))
+    {
+        Above(m_body.get());
+        Above(m_finally.get());
+    }
     Flow Exec(ExecContext &ctx) const override;
 
 private:
@@ -526,7 +645,7 @@ private:
 class RaiseStmt final : public Stmt
 {
 public:
-    explicit RaiseStmt(ExprPtr e) : m_e(std::move(e)) {}
+    explicit RaiseStmt(ExprPtr e) : m_e(std::move(e)) { Above(m_e.get()); }
     Flow Exec(ExecContext &ctx) const override;
 
 private:
@@ -539,6 +658,8 @@ public:
     FlowStmt(Flow f, std::unique_ptr<VarExpr> result, ExprPtr value)
         : m_flow(f), m_result(std::move(result)), m_value(std::move(value))
     {
+        Above(m_result.get());
+        Above(m_value.get());
     }
     Flow Exec(ExecContext &ctx) const override
     {

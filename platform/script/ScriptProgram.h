@@ -35,8 +35,26 @@ struct Node
 {
     int line = 0;
     int column = 0;
+    // Levels from this node down to its deepest leaf. The compiler keeps it
+    // within the nesting limit, which bounds the interpreter's recursion
+    // inside one routine (and the destruction of the tree).
+    int height = 1;
     // Adds this node's position to an error that has none yet.
     [[noreturn]] void Rethrow(EScriptRuntimeError &e) const;
+
+protected:
+    // Puts this node above a child (which may be null).
+    void Above(const Node *child)
+    {
+        if (child && child->height >= height)
+            height = child->height + 1;
+    }
+    template <class Ptr>
+    void AboveAll(const std::vector<Ptr> &children)
+    {
+        for (const Ptr &child : children)
+            Above(child.get());
+    }
 };
 
 class Expr : public Node

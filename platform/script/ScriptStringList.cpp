@@ -1,6 +1,7 @@
 #include "platform/script/ScriptStringList.h"
 
 #include "platform/script/Script.h"
+#include "platform/script/ScriptLimits.h"
 
 #include <algorithm>
 
@@ -30,7 +31,12 @@ ScriptValue ScriptStringList::Create(const ScriptRegistry &registry)
 
 QString ScriptStringList::Text() const
 {
+    qint64 length = 0;
+    for (const QString &line : Lines)
+        length += line.size() + LineBreak.size();
+    ScriptLimits::CheckStringLength(length);
     QString text;
+    text.reserve(length);
     for (const QString &line : Lines)
         text += line + LineBreak;
     return text;
@@ -41,6 +47,7 @@ void ScriptStringList::SetText(const QString &text)
     QString t = text;
     t.replace(LineBreak, QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    ScriptLimits::CheckItemCount(t.count(QLatin1Char('\n')));
     Lines = t.split(QLatin1Char('\n'));
     if (!Lines.isEmpty() && Lines.last().isEmpty())
         Lines.removeLast();
@@ -49,6 +56,7 @@ void ScriptStringList::SetText(const QString &text)
 QString ScriptStringList::CommaText() const
 {
     QStringList items;
+    qint64 length = 0;
     for (const QString &line : Lines) {
         const bool quote = line.isEmpty() || line.contains(QLatin1Char(' ')) || line.contains(QLatin1Char(','))
             || line.contains(QLatin1Char('"'));
@@ -59,6 +67,8 @@ QString ScriptStringList::CommaText() const
         } else {
             items << line;
         }
+        length += items.last().size() + 1;
+        ScriptLimits::CheckStringLength(length - 1);
     }
     return items.join(QLatin1Char(','));
 }
@@ -66,8 +76,8 @@ QString ScriptStringList::CommaText() const
 void ScriptStringList::SetCommaText(const QString &text)
 {
     Lines.clear();
-    int i = 0;
-    const int n = text.size();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     const auto isSep = [](QChar c) { return c == QLatin1Char(',') || c.isSpace(); };
     while (i < n) {
         while (i < n && text[i].isSpace())
@@ -93,6 +103,7 @@ void ScriptStringList::SetCommaText(const QString &text)
             while (i < n && !isSep(text[i]))
                 item += text[i++];
         }
+        ScriptLimits::CheckItemCount(Lines.size() + 1);
         Lines << item;
         while (i < n && text[i].isSpace())
             ++i;
@@ -121,6 +132,7 @@ void ScriptStringList::Register(ScriptRegistry &registry)
     ScriptClass &strings = registry.AddClass(QStringLiteral("TStrings"), QStringLiteral("TObject"));
     strings.AddMethod(QStringLiteral("function Add(const S: string): Integer"), [self](ScriptCall &call) {
         ScriptStringList &l = self(call);
+        ScriptLimits::CheckItemCount(l.Lines.size() + 1);
         l.Lines.append(call.String(0));
         return ScriptValue(qint64(l.Lines.size() - 1));
     });
@@ -138,6 +150,7 @@ void ScriptStringList::Register(ScriptRegistry &registry)
         const qint64 index = call.Int(0);
         if (index != l.Lines.size())
             CheckIndex(l, index);
+        ScriptLimits::CheckItemCount(l.Lines.size() + 1);
         l.Lines.insert(int(index), call.String(1));
         return ScriptValue();
     });

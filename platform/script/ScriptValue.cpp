@@ -2,11 +2,21 @@
 
 #include "platform/script/ScriptDateTime.h"
 #include "platform/script/ScriptFormat.h"
+#include "platform/script/ScriptLimits.h"
 #include "platform/script/ScriptRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// What an array value shares: its elements and how deep arrays nest in it
+// (an array of plain values is 1 deep).
+struct ArrayData
+{
+    ScriptArray items;
+    int depth;
+};
 
 [[noreturn]] void ConvertError(const ScriptValue &v, const char *target)
 {
@@ -101,9 +111,19 @@ ScriptValue ScriptValue::FromObject(std::shared_ptr<void> instance, const Script
 
 ScriptValue ScriptValue::FromArray(ScriptArray items)
 {
+    ScriptLimits::CheckItemCount(qint64(items.size()));
+    // Arrays nest no deeper than statements do: their copies and their
+    // destruction recurse.
+    int depth = 1;
+    for (const ScriptValue &item : items)
+        if (item.IsArray())
+            depth = std::max(depth, static_cast<const ArrayData *>(item.m_ptr.get())->depth + 1);
+    if (depth > ScriptLimits::MaxNesting)
+        throw EScriptRuntimeError(
+            QStringLiteral("Příliš hluboko vnořená pole (nejvýše %1 úrovní)").arg(ScriptLimits::MaxNesting));
     ScriptValue v;
     v.m_type = ScriptValueType::Array;
-    new (&v.m_ptr) std::shared_ptr<void>(std::make_shared<ScriptArray>(std::move(items)));
+    new (&v.m_ptr) std::shared_ptr<void>(std::make_shared<ArrayData>(ArrayData{std::move(items), depth}));
     return v;
 }
 
@@ -132,10 +152,10 @@ ScriptValue ScriptValue::FromQVariant(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return ScriptValue(v.toDouble());
-    case QMetaType::QDate:
-        return FromDateTime(ScriptDateTime::FromQDate(v.toDate()));
+    case QMetaType::QDate: // an invalid date is no value
+        return v.toDate().isValid() ? FromDateTime(ScriptDateTime::FromQDate(v.toDate())) : Null();
     case QMetaType::QDateTime:
-        return FromDateTime(ScriptDateTime::FromQDateTime(v.toDateTime()));
+        return v.toDateTime().isValid() ? FromDateTime(ScriptDateTime::FromQDateTime(v.toDateTime())) : Null();
     case QMetaType::QTime:
         return FromDateTime(v.toTime().msecsSinceStartOfDay() / 86400000.0);
     case QMetaType::QVariantList: {
@@ -318,15 +338,17 @@ const ScriptArray &ScriptValue::ToArray() const
 {
     if (m_type != ScriptValueType::Array)
         ConvertError(*this, "Array");
-    return *static_cast<const ScriptArray *>(m_ptr.get());
+    return static_cast<const ArrayData *>(m_ptr.get())->items;
 }
 
 namespace ScriptOps {
 
 ScriptValue Add(const ScriptValue &a, const ScriptValue &b)
 {
-    if (a.IsString() && b.IsString())
+    if (a.IsString() && b.IsString()) {
+        ScriptLimits::CheckStringLength(qint64(a.RawString().size()) + b.RawString().size());
         return ScriptValue(a.RawString() + b.RawString());
+    }
     if ((a.IsString() && b.IsEmpty()) || (a.IsEmpty() && b.IsString()))
         return ScriptValue(a.IsString() ? a.RawString() : b.RawString());
     return Arith("+", a, b, WrapAdd, [](double x, double y) { return x + y; }, true);

@@ -92,6 +92,8 @@ public:
     // An object shared with the script; it lives while any value refers to it.
     static ScriptValue FromObject(std::shared_ptr<void> instance, const ScriptClass *cls);
     static ScriptValue Nil() { return FromObject(nullptr, nullptr); }
+    // Raises EScriptRuntimeError for more items than ScriptLimits allow or
+    // arrays nested deeper than statements may be.
     static ScriptValue FromArray(ScriptArray items);
     static ScriptValue FromRef(ScriptValue *target)
     {
@@ -181,7 +183,7 @@ private:
         ScriptValue *m_ref;
     };
     // Strings own m_str; objects and arrays own m_ptr (the instance or the
-    // ScriptArray); other types own neither.
+    // array's data); other types own neither.
     union {
         QString m_str;
         std::shared_ptr<void> m_ptr;

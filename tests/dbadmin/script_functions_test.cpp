@@ -99,6 +99,18 @@ TEST_F(ScriptFunctions, StringFunctions)
     EXPECT_FALSE(Eval("StringInArray('', [])").ToBool());
 }
 
+// A replacement whose result would pass the interpreter's string limit is
+// refused before the string is built (ten thousand characters, each made
+// into ten thousand: a hundred million).
+TEST_F(ScriptFunctions, ReplaceStrStaysWithinTheStringLimit)
+{
+    Script script;
+    script.SetText(QStringLiteral("var S, T: string; I: Integer;\nbegin\n  S := '';\n"
+                                  "  for I := 1 to 10000 do S := S + 'a';\n  T := S;\n"
+                                  "  S := ReplaceStr(S, 'a', T);\nend."));
+    EXPECT_THROW(script.Run(), EScriptRuntimeError);
+}
+
 TEST_F(ScriptFunctions, RegisteredWithTheirTextsCategoriesAndOwners)
 {
     Script script;

@@ -283,6 +283,24 @@ TEST(ScriptHost, QVariantConversions)
 
 namespace {
 
+TEST(ScriptHost, ConstantCannotIndexAHostObject)
+{
+    // The compiler evaluates constants without a script to call the host.
+    Script script;
+    const ScriptValue list = ScriptStringList::Create(script);
+    ScriptStringList::From(list, script).Lines << QStringLiteral("x");
+    script.AddConst(QStringLiteral("List"), QStringLiteral("Variant"), list);
+    script.SetText(QStringLiteral("const C = List[0];\nbegin end."));
+    try {
+        script.Compile();
+        FAIL() << "no error";
+    } catch (const EScriptCompileError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("konstantní výraz"))) << e.Message().toStdString();
+        EXPECT_EQ(1, e.Line());
+        EXPECT_EQ(11, e.Column());
+    }
+}
+
 TEST(ScriptHost, ProgramCannotBeReplacedWhileItRuns)
 {
     Script script;

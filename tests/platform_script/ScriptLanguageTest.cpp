@@ -111,6 +111,16 @@ const ProgramCase Programs[] = {
      ScriptValue(true)},
     {"Int64Arithmetic", "var R: Int64; begin R := 3000000000 * 3; end.", I(9000000000LL)},
     {"UnaryMinusInTerm", "var R: Integer; begin R := 2 * -3 + -(-1); end.", I(-5)},
+    {"ChainsKeepPrecedenceAndOrder", "var R: Integer; begin R := 1 - 2 - 3 * 4 div 2 + 10 mod 4 * 2 - 100 div 10 div 5; end.",
+     I(-5)},
+    {"ChainsCompareAndShortCircuit",
+     "var R: Boolean; begin R := (1 + 2 + 3 = 2 * 3 * 1) and not ((1 = 2) and (1 div 0 = 0) and True) "
+     "and ((1 = 1) or (1 div 0 = 0) or False) and ('a' + 'b' + 'c' < 'abd'); end.",
+     ScriptValue(true)},
+    {"ElseIfLadder",
+     "var R: string; i: Integer; begin for i := 1 to 4 do if i = 1 then R := R + 'a' else if i = 2 then R := R + 'b' "
+     "else if i = 3 then if False then R := R + 'x' else R := R + 'c' else R := R + 'd'; end.",
+     S("abcd")},
     // Variant rules
     {"NullPropagates", "var R, V: Variant; begin V := Null; R := V + 1; end.", ScriptValue::Null()},
     {"NullComparisons",
@@ -232,6 +242,10 @@ const ErrorCase Errors[] = {
     {"BreakOutsideLoop", "begin\n  break;\nend.", true, 2, 3, "cyklu"},
     {"MissingFinalDot", "begin end", true, 1, 10, "'.'"},
     {"DivisionByZero", "var a, b: Integer;\nbegin\n  b := 0;\n  a := 10 div b;\nend.", false, 4, 11, "Dělení nulou"},
+    {"ErrorInAChain", "var a, b: Integer;\nbegin\n  b := 0;\n  a := 1 + 2 + 10 div b + 3;\nend.", false, 4, 19,
+     "Dělení nulou"},
+    {"ErrorInALongChain", "var a: Integer; s: string;\nbegin\n  s := 'x';\n  a := 1 + 2 + 3 - s;\nend.", false, 4, 18,
+     "nelze převést"},
     {"StringIndexOutOfRange", "var s: string;\nbegin\n  s := 'ab';\n  s := s[3];\nend.", false, 4, 9, "mimo rozsah"},
     {"NullToInteger", "var i: Integer;\nbegin\n  i := Null;\nend.", false, 3, 3, "(Null)"},
     {"RaisedByScript", "begin\n  if True then\n    raise Exception.Create('vlastní chyba');\nend.", false, 3, 5,
@@ -244,6 +258,8 @@ const ErrorCase Errors[] = {
     {"ReadOnlyProperty", "var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Count := 1;\nend.", false, 4, 5,
      "jen pro čtení"},
     {"EndlessRecursion", "procedure P;\nbegin\n  P;\nend;\nbegin\n  P;\nend.", false, 3, 3, "vnořených volání"},
+    {"InitialiserOfWrongType", "var i: Integer = 'abc';\nbegin end.", true, 1, 18, "nelze převést"},
+    {"ConstantOfWrongType", "const C: TDateTime = 'x';\nbegin end.", true, 1, 22, "nelze převést"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Script, ErrorTable, ::testing::ValuesIn(Errors),
