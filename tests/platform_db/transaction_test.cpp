@@ -187,8 +187,9 @@ int UserAttachments(Attachment &attachment)
         "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0")).toInt();
 }
 
-// A detach the engine refuses (a transaction still runs) must not leave the
-// object saying "disconnected" while the server keeps the attachment.
+// A detach refused while a transaction of the attachment runs must not leave
+// the object saying "disconnected" while the server keeps the attachment,
+// nor spoil the transaction's work.
 TEST(Attachment, RefusedDetachKeepsTheAttachment)
 {
     auto database = MakeDatabase();
