@@ -185,14 +185,14 @@ QByteArray Attachment::EncodeText(const QString &text) const
     throw EFbError(QStringLiteral("Text nelze převést do znakové sady %1 databázového připojení").arg(m_params.Charset));
 }
 
-QString Attachment::DecodeText(const QByteArray &bytes) const
+QString Attachment::DecodeText(const char *data, qsizetype size) const
 {
     if (m_bytes)
-        return QString::fromLatin1(bytes);
+        return QString::fromLatin1(data, size);
     if (m_converter.isEmpty())
-        return QString::fromUtf8(bytes);
+        return QString::fromUtf8(data, size);
     QStringDecoder decoder(m_converter.constData());
-    const QString text = decoder(bytes);
+    const QString text = decoder(QByteArrayView(data, size));
     if (decoder.hasError())
         throw EFbError(QStringLiteral("Data z databáze nejsou platný text ve znakové sadě %1").arg(m_params.Charset));
     return text;

@@ -63,7 +63,9 @@ public:
     // are exchanged byte for byte. A character the set cannot hold, or bytes
     // that are not text in it, raise EFbError instead of being altered.
     QByteArray EncodeText(const QString &text) const;
-    QString DecodeText(const QByteArray &bytes) const;
+    QString DecodeText(const QByteArray &bytes) const { return DecodeText(bytes.constData(), bytes.size()); }
+    // The same straight from a buffer (a fetched row's).
+    QString DecodeText(const char *data, qsizetype size) const;
     // The name under which the text converter knows a Firebird character set
     // ("WIN1250" -> "windows-1250"); empty for UTF-8 and the byte sets, and
     // an error for a set this program cannot convert.

@@ -6,6 +6,7 @@
 #include "platform/db/SqlParams.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <cmath>
 #include <cstring>
@@ -98,6 +99,16 @@ ISC_TIME EncodeTime(const QTime &time)
 QTime DecodeTime(ISC_TIME time)
 {
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(time / 10));
+}
+
+// A timestamp is the local wall-clock time it was written as. Its zone is
+// the system's, taken once: a date-time in "local time" asks the C library
+// for the offset on every construction, which looks at the zone file again
+// each time and made it the slowest part of reading a list.
+static QDateTime DecodeTimestamp(const ISC_TIMESTAMP &timestamp)
+{
+    static const QTimeZone local = QTimeZone::systemTimeZone();
+    return QDateTime(DecodeDate(timestamp.timestamp_date), DecodeTime(timestamp.timestamp_time), local);
 }
 
 Statement::Statement(Attachment &attachment, Transaction *transaction)
@@ -513,11 +524,14 @@ void Statement::ReadRow()
         QVariant value;
         switch (column.SqlType) {
         case SQL_TEXT: {
-            const QByteArray bytes(data, out->sqlvar[i].sqllen);
+            const int length = out->sqlvar[i].sqllen;
             if ((column.SubType & 0xFF) == CharsetOctets) {
-                value = bytes;
+                value = QByteArray(data, length);
             } else {
-                QString text = m_attachment.DecodeText(bytes);
+                // Text is decoded straight from the fetch buffer; the
+                // padding of CHAR is cut afterwards, since in a multi-byte
+                // set a blank byte may not be a character of its own.
+                QString text = m_attachment.DecodeText(data, length);
                 int end = text.size();
                 while (end > 0 && text[end - 1] == QLatin1Char(' '))
                     --end;
@@ -528,11 +542,10 @@ void Statement::ReadRow()
         }
         case SQL_VARYING: {
             const short length = Load<short>(data);
-            const QByteArray bytes(data + 2, length);
             if ((column.SubType & 0xFF) == CharsetOctets)
-                value = bytes;
+                value = QByteArray(data + 2, length);
             else
-                value = m_attachment.DecodeText(bytes);
+                value = m_attachment.DecodeText(data + 2, length);
             break;
         }
         case SQL_SHORT:
@@ -564,7 +577,7 @@ void Statement::ReadRow()
             break;
         case SQL_TIMESTAMP: {
             const auto ts = Load<ISC_TIMESTAMP>(data);
-            value = QDateTime(DecodeDate(ts.timestamp_date), DecodeTime(ts.timestamp_time));
+            value = DecodeTimestamp(ts);
             break;
         }
         case SQL_BOOLEAN:
