@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <numeric>
 
 namespace examrules {
 
@@ -21,11 +24,31 @@ QString VarToStr(const QVariant &V)
 {
     if (V.isNull())
         return QString();
-    if (V.typeId() == QMetaType::Bool)
+    switch (V.typeId()) {
+    // The common kinds of a field without the general conversion.
+    case QMetaType::QString:
+        return V.value<QString>();
+    case QMetaType::Int:
+        return QString::number(V.value<int>());
+    case QMetaType::Bool:
         return V.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float)
+    case QMetaType::Double:
+    case QMetaType::Float:
         return FormatFloatGeneral(V.toDouble(), 15);
-    return V.toString();
+    default:
+        return V.toString();
+    }
+}
+
+void AppendVarStr(QString &AText, const QVariant &V)
+{
+    if (V.typeId() == QMetaType::Int && !V.isNull()) {
+        char digits[16];
+        const char *end = std::to_chars(std::begin(digits), std::end(digits), V.value<int>()).ptr;
+        AText += QLatin1String(digits, end - digits);
+        return;
+    }
+    AText += VarToStr(V);
 }
 
 QVariant TrimToVarNull(const QString &S)
@@ -115,6 +138,12 @@ int StrToInt(const QString &S)
 
 bool TryStrToInt(const QString &S, int &AValue)
 {
+    // Up to 9 digits without a sign (the common case) always fit: their
+    // value is computed directly.
+    if (!S.isEmpty() && S.size() <= 9 && std::all_of(S.begin(), S.end(), IsAsciiDigit)) {
+        AValue = std::accumulate(S.begin(), S.end(), 0, [](int AAcc, QChar c) { return AAcc * 10 + (c.unicode() - u'0'); });
+        return true;
+    }
     const QString t = TrimCtl(S);
     bool ok = false;
     const int v = IsWholeNumberText(t) ? t.toInt(&ok, 10) : 0;
@@ -159,9 +188,102 @@ qint64 VarToInt64(const QVariant &V)
 // The largest magnitude that TryStrToFloat accepts.
 constexpr double cMaxDecimalNumber = 1e308;
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double cExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Up to this many digits a whole number is exact in a double.
+constexpr qsizetype cExactDigits = 15;
+
+// The common short number ("10", "2,5", "60.3": no sign, no exponent, at
+// most 15 digits) computed directly. The digits form an exact whole number
+// and the power of ten is exact, so the one division rounds correctly and
+// gives the value any correct conversion gives. False for any other text.
+bool TryShortDecimal(QStringView S, double &AValue)
+{
+    qint64 digits = 0;
+    qsizetype count = 0;
+    qsizetype decimals = -1;
+    for (const QChar c : S) {
+        if (c == u',' || c == u'.') {
+            if (decimals >= 0)
+                return false;
+            decimals = 0;
+        } else if (IsAsciiDigit(c) && count < cExactDigits) {
+            digits = digits * 10 + (c.unicode() - u'0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else {
+            return false;
+        }
+    }
+    // A mark needs digits on both sides here ("5," and ",5" take the
+    // general way).
+    if (count == 0 || decimals == 0 || decimals == count)
+        return false;
+    AValue = double(digits) / cExactPowersOfTen[decimals < 0 ? 0 : decimals];
+    return true;
+}
+
+// The text of AScaled / 10^ADecimals with ADecimals decimals after the
+// decimal comma.
+QString ScaledText(qint64 AScaled, int ADecimals)
+{
+    const qint64 unit = qint64(cExactPowersOfTen[ADecimals]);
+    QString r = QString::number(AScaled / unit);
+    if (ADecimals > 0)
+        r += u',' + QString::number(AScaled % unit).rightJustified(ADecimals, u'0');
+    return r;
+}
+
+// The shortest text of a positive number that has at most ASignificant
+// (up to 15) significant digits and at most 4 decimals, between 1E-3 and
+// 1E+9, written directly ("2,5", "10"); false for any other number. When
+// the number times 10^d is a whole number n of at most ASignificant digits,
+// the number lies so near n / 10^d that this is its rounding to
+// ASignificant digits, as the general conversion writes it.
+bool TryFormatShortDecimal(double AValue, int ASignificant, QString &AText)
+{
+    if (!(AValue >= 1e-3 && AValue < 1e9) || ASignificant < 1 || ASignificant > int(cExactDigits))
+        return false;
+    for (int d = 0; d <= 4; ++d) {
+        const double scaled = AValue * cExactPowersOfTen[d];
+        if (scaled >= cExactPowersOfTen[ASignificant])
+            return false;
+        if (scaled != std::floor(scaled))
+            continue;
+        const qint64 n = qint64(scaled);
+        // A trailing zero is not written: such a number takes the general way.
+        if (d > 0 && n % 10 == 0)
+            return false;
+        AText = ScaledText(n, d);
+        return true;
+    }
+    return false;
+}
+
+// The fixed-point text of a number (0 to 4 decimals) that times 10^d is a
+// whole number below 1E+15 ("60,3", "12,0"); false for any other number.
+bool TryFormatFixedShort(double AValue, int ADecimals, QString &AText)
+{
+    if (ADecimals < 0 || ADecimals > 4 || !(AValue >= 0 && AValue < 1e9) || std::signbit(AValue))
+        return false;
+    const double scaled = AValue * cExactPowersOfTen[ADecimals];
+    if (scaled != std::floor(scaled))
+        return false;
+    AText = ScaledText(qint64(scaled), ADecimals);
+    return true;
+}
+
+} // namespace
+
 bool TryStrToFloat(const QString &S, double &AValue)
 {
     QString t = TrimCtl(S);
+    if (TryShortDecimal(t, AValue))
+        return true;
     if (!IsDecimalNumberText(t))
         return false;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -201,11 +323,17 @@ static QString DecimalComma(QString S)
 
 QString FormatFloatGeneral(double AValue, int ASignificant)
 {
+    QString r;
+    if (TryFormatShortDecimal(AValue, ASignificant, r))
+        return r;
     return DecimalComma(QLocale::c().toString(AValue, 'g', ASignificant).toUpper());
 }
 
 QString FormatFloatFixed(double AValue, int ADecimals)
 {
+    QString r;
+    if (TryFormatFixedShort(AValue, ADecimals, r))
+        return r;
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::OmitGroupSeparator);
     return DecimalComma(c.toString(AValue, 'f', ADecimals));

@@ -19,6 +19,9 @@ QString TrimCtl(const QString &S);
 // The text of a variant; Null (and an invalid variant) gives the empty text.
 QString VarToStr(const QVariant &V);
 
+// Appends VarToStr(V) to AText; an integer without a text of its own.
+void AppendVarStr(QString &AText, const QVariant &V);
+
 // A variant that holds no value.
 inline bool VarIsNull(const QVariant &V) { return V.isNull(); }
 

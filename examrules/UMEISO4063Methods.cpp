@@ -175,6 +175,18 @@ private:
     TWordType FActiveType = wtEof;
 };
 
+// The name of the table row AIndex, converted once.
+const QString &NormNameAt(qsizetype AIndex)
+{
+    static const QStringList names = [] {
+        QStringList r;
+        for (const TNormRow &row : cNorms)
+            r << QString::fromUtf8(row.Name);
+        return r;
+    }();
+    return names.at(AIndex);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -227,12 +239,17 @@ TENNorm TENNorm::FromString(const QString &AValue)
             r << NormaliseName(QString::fromUtf8(row.Name));
         return r;
     }();
-    const QString name = NormaliseName(AValue);
+    // A name written as in the table (the common case) needs no
+    // normalising: its normalised form is that of its row.
+    const QString trimmed = TrimCtl(AValue);
+    const auto row = std::find_if(std::begin(cNorms), std::end(cNorms),
+                                  [&](const TNormRow &ARow) { return trimmed == QLatin1String(ARow.Name); });
+    const QString name = row != std::end(cNorms) ? normalisedNames.at(row - std::begin(cNorms)) : NormaliseName(AValue);
     const qsizetype i = normalisedNames.indexOf(name);
     if (i >= 0) {
         TENNorm r;
         r.FENCode = cNorms[i].Code;
-        r.FNormStr = QString::fromUtf8(cNorms[i].Name);
+        r.FNormStr = NormNameAt(i);
         return r;
     }
     throw Exception(QStringLiteral("Neznámé označení normy \"%1\"").arg(name));
@@ -248,7 +265,7 @@ TENNorm TENNorm::FromVariant(const QVariant &AValue)
 QString TENNorm::GetNormName(int AENCode)
 {
     const int i = IndexOfENCode(AENCode);
-    return i < 0 ? QString() : QString::fromUtf8(cNorms[i].Name);
+    return i < 0 ? QString() : NormNameAt(i);
 }
 
 int TENNorm::IndexOfENCode(int AENCode)

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <functional>
 
 using namespace examrules;
 
@@ -76,7 +75,10 @@ public:
 
 private:
     static bool IsBlank(QChar c) { return c.unicode() <= 32; }
-    static bool IsDelimiter(QChar c, QStringView ADelimiters) { return IsBlank(c) || ADelimiters.contains(c); }
+    static bool IsDelimiter(QChar c, QStringView ADelimiters)
+    {
+        return IsBlank(c) || std::find(ADelimiters.begin(), ADelimiters.end(), c) != ADelimiters.end();
+    }
     void SkipBlanks()
     {
         while (FPos < FText.size() && IsBlank(FText.at(FPos)))
@@ -93,7 +95,8 @@ constexpr QStringView cPostfixDelims = u" ;";
 
 // Runs AStep; an error there is raised again with AFormat filled with the
 // designation and the error's own message.
-void Wrapped(const QString &AFormat, const QString &AZkouska, const std::function<void()> &AStep)
+template <class TStep>
+void Wrapped(const QString &AFormat, const QString &AZkouska, TStep &&AStep)
 {
     try {
         AStep();
@@ -174,13 +177,15 @@ QVariant TMEWeldersBaseExam::GetSafetyNorm() const
 
 void TMEWeldersBaseExam::Clear()
 {
-    FBaseExamPrefix = QVariant();
-    FMethod1 = QVariant();
-    FMethod2 = QVariant();
-    FRider = QVariant();
-    FForm = QVariant();
-    FBaseMat = QVariant();
-    FPlasticPostFixes.fill(TMEBaseExamPlasticPostfix());
+    for (QVariant *f : {&FBaseExamPrefix, &FMethod1, &FMethod2, &FRider, &FForm, &FBaseMat})
+        f->clear();
+    // The slots in use come first (AddPlasticPostfix takes the first free
+    // one): clearing stops at the first free slot.
+    for (TMEBaseExamPlasticPostfix &p : FPlasticPostFixes) {
+        if (p.IsFree())
+            break;
+        p = TMEBaseExamPlasticPostfix();
+    }
 }
 
 void TMEWeldersBaseExam::Validate() const
@@ -189,7 +194,7 @@ void TMEWeldersBaseExam::Validate() const
         throw EMEExamFieldError::Required(QStringLiteral("BaseExamPrefix"), QStringLiteral("Prefix zkoušky"));
     if (FMethod1.isNull())
         throw EMEExamFieldError::Required(QStringLiteral("Method1"), QStringLiteral("Metodu svařování"));
-    if (BaseExamType() == tz050705Delnik && !IsPlasticExam() && FRider.isNull())
+    if (FRider.isNull() && BaseExamType() == tz050705Delnik && !IsPlasticExam())
         throw EMEExamFieldError::Required(QStringLiteral("Rider"), QStringLiteral("Označení zaškolení"));
     if (FBaseMat.isNull())
         throw EMEExamFieldError::Required(QStringLiteral("BaseMat"), QStringLiteral("Základní materiál"));
@@ -208,19 +213,21 @@ QString TMEWeldersBaseExam::Compose()
 {
     Validate();
     QString r;
-    const auto add = [&r](const QString &AElement) {
+    r.reserve(32);
+    const auto add = [&r](const QVariant &AElement) {
         if (!r.isEmpty())
             r += u' ';
-        r += AElement;
+        AppendVarStr(r, AElement);
     };
-    add(VarToStr(FBaseExamPrefix));
-    if (FMethod2.isNull())
-        add(VarToStr(FMethod1));
-    else
-        add(VarToStr(FMethod1) + u'/' + VarToStr(FMethod2));
+    add(FBaseExamPrefix);
+    add(FMethod1);
+    if (!FMethod2.isNull()) {
+        r += u'/';
+        AppendVarStr(r, FMethod2);
+    }
     if (!FRider.isNull()) {
         add(QStringLiteral("-"));
-        add(VarToStr(FRider));
+        add(FRider);
     }
     if (IsPlasticExam()) {
         if (!FForm.isNull() && !FBaseMat.isNull() && PlasticPostfixCount() == 0)
@@ -233,8 +240,8 @@ QString TMEWeldersBaseExam::Compose()
         }
     } else {
         if (!FForm.isNull())
-            add(VarToStr(FForm));
-        add(VarToStr(FBaseMat));
+            add(FForm);
+        add(FBaseMat);
     }
     return r;
 }

@@ -8,7 +8,6 @@
 
 #include <QStringList>
 
-#include <functional>
 #include <initializer_list>
 
 using namespace examrules;
@@ -82,7 +81,8 @@ QVariant ISO13585Material(const QVariant &AMaterial)
 
 // Runs AStep; an error there is raised again as the same kind of error with
 // AFormat filled with the designation and the error's own message.
-void Wrapped(const QString &AFormat, const QString &AText, const std::function<void()> &AStep)
+template <class TStep>
+void Wrapped(const QString &AFormat, const QString &AText, TStep &&AStep)
 {
     try {
         AStep();
@@ -97,6 +97,24 @@ const QString cThicknessError = QStringLiteral("Nelze dekódovat tloušťku zkou
 const QString cDiameterError = QStringLiteral("Nelze dekódovat průměr trubky zkoušky \"%1\":\r\n%2");
 const QString cOverlapError = QStringLiteral("Nelze dekódovat délku přeplátování zkoušky \"%1\":\r\n%2");
 const QString cMethodError = QStringLiteral("Nelze dekódovat metodu svařování zkoušky \"%1\":\r\n%2");
+
+// The AIndex-th (from 1) of the items of AToken separated by any of
+// ASeparators; "" when there are fewer items. Empty items count: "a//b"
+// has "" as its second item.
+QString SplitItem(int AIndex, QStringView AToken, QStringView ASeparators)
+{
+    int index = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= AToken.size(); ++i) {
+        if (i < AToken.size() && !ASeparators.contains(AToken.at(i)))
+            continue;
+        if (index == AIndex)
+            return i > start ? AToken.mid(start, i - start).toString() : QString();
+        ++index;
+        start = i + 1;
+    }
+    return QString();
+}
 
 // The element of a pair of fields: the first value alone when the second is
 // Null or the same, else both joined by the separator; "" for two Nulls.
@@ -124,12 +142,14 @@ void RequireElement(const QString &AElement, const QString &AToken, const QStrin
 class TComposer
 {
 public:
-    explicit TComposer(const QString &AHead) : FText(AHead) {}
+    explicit TComposer(const QString &AHead) : FText(AHead) { FText.reserve(64); }
 
     void Add(const QString &AElement)
     {
-        if (!AElement.isEmpty())
-            FText += u' ' + AElement;
+        if (AElement.isEmpty())
+            return;
+        FText += u' ';
+        FText += AElement;
     }
     void Add(const QVariant &AValue) { Add(VarToStr(AValue)); }
     const QString &Text() const { return FText; }
@@ -149,6 +169,7 @@ class TMEWeldersENExam::TReader
 public:
     explicit TReader(const QString &AText) : FText(AText)
     {
+        FTokens.reserve(16);
         qsizetype start = -1;
         for (qsizetype i = 0; i <= AText.size(); ++i) {
             const bool separator = i == AText.size() || AText.at(i).unicode() <= 32;
@@ -307,21 +328,16 @@ void TMEWeldersENExam::Clear()
     // Every field is cleared, also the supplementary weld flag and the
     // parent materials 3 to 5: an instance is reused for many exams, and a
     // value kept from the previous one would be taken for this one's.
-    for (QVariant *f : {&FCisloEN,        &FTvar,           &FDruh,
-                        &FDruhSpoje,      &FZaklmat1,       &FZaklmat2,
-                        &FPridmat1,       &FPridmat2,       &FFillMatGroup1,
-                        &FFillMatGroup2,  &FMetalTransfer1, &FMetalTransfer2,
-                        &FMetoda1,        &FMetoda2,        &FTloustka,
-                        &FTloustka2,      &FTloustkaMetodou1, &FPrumer,
-                        &FPrumer2,        &FLengthOverlap,  &FPoloha,
-                        &FKoren1,         &FKoren2,         &FVicevrstvy,
-                        &FSmerSvarovani,  &FWeldMetal,      &FRevalidationKind,
-                        &FStupenMechanizace, &FSolderApplyingMethod, &FSolderApplyingDirection,
-                        &FPlastyModul1,   &FPlastySkupina1, &FPlastySkupina2,
-                        &FPlastySkupina3, &FPlastySkupina4, &FPlastySkupina5,
-                        &FDoplnkovySvar,  &FZaklmat3,       &FZaklmat4,
-                        &FZaklmat5})
-        SetValue(QVariant(), *f);
+    ClearValues({&FCisloEN,           &FTvar,                &FDruh,                    &FDruhSpoje,
+                 &FZaklmat1,          &FZaklmat2,            &FPridmat1,                &FPridmat2,
+                 &FFillMatGroup1,     &FFillMatGroup2,       &FMetalTransfer1,          &FMetalTransfer2,
+                 &FMetoda1,           &FMetoda2,             &FTloustka,                &FTloustka2,
+                 &FTloustkaMetodou1,  &FPrumer,              &FPrumer2,                 &FLengthOverlap,
+                 &FPoloha,            &FKoren1,              &FKoren2,                  &FVicevrstvy,
+                 &FSmerSvarovani,     &FWeldMetal,           &FRevalidationKind,        &FStupenMechanizace,
+                 &FSolderApplyingMethod, &FSolderApplyingDirection, &FPlastyModul1,     &FPlastySkupina1,
+                 &FPlastySkupina2,    &FPlastySkupina3,      &FPlastySkupina4,          &FPlastySkupina5,
+                 &FDoplnkovySvar,     &FZaklmat3,            &FZaklmat4,                &FZaklmat5});
 }
 
 // ---------------------------------------------------------------------------
@@ -536,9 +552,9 @@ void TMEWeldersENExam::LoadFromString(const QString &AValue)
 
 void TMEWeldersENExam::ReadMethods(const QString &AToken, const QString &AText)
 {
-    Wrapped(cMethodError, AText, [&] { SetValue(StrToInt(GetSplitItem(1, AToken, {u'/'})), FMetoda1); });
+    Wrapped(cMethodError, AText, [&] { SetValue(StrToInt(SplitItem(1, AToken, u"/")), FMetoda1); });
     int second = 0;
-    SetValue(TryStrToInt(GetSplitItem(2, AToken, {u'/'}), second) ? QVariant(second) : QVariant(), FMetoda2);
+    SetValue(TryStrToInt(SplitItem(2, AToken, u"/"), second) ? QVariant(second) : QVariant(), FMetoda2);
 }
 
 void TMEWeldersENExam::ReadEN13067(TReader &AReader)
@@ -549,7 +565,7 @@ void TMEWeldersENExam::ReadEN13067(TReader &AReader)
     // is the groups whatever it begins with, as the composer wrote them.
     QString token = AReader.Take();
     if (token.startsWith(u'M') && !AReader.AtEnd()) {
-        SetValue(GetSplitItem(1, token, {u'/'}), FPlastyModul1);
+        SetValue(SplitItem(1, token, u"/"), FPlastyModul1);
         token = AReader.Take();
     }
     // The composer stops at the first missing group, so an empty item
@@ -572,12 +588,12 @@ void TMEWeldersENExam::ReadISO13585(TReader &AReader)
     SetValue(AReader.Take(), FTvar);
     SetValue(AReader.Take(), FDruh);
     QString token = AReader.Take();
-    SetValue(GetSplitItem(1, token, {u'/', u'-'}), FZaklmat1);
-    SetValue(GetSplitItem(2, token, {u'/', u'-'}), FZaklmat2);
+    SetValue(SplitItem(1, token, u"/-"), FZaklmat1);
+    SetValue(SplitItem(2, token, u"/-"), FZaklmat2);
     RequireElement(BaseMatElement(13585), token, text);
     token = AReader.Take();
-    SetValue(GetSplitItem(1, token, {u'/'}), FPridmat1);
-    SetValue(GetSplitItem(2, token, {u'/'}), FPridmat2);
+    SetValue(SplitItem(1, token, u"/"), FPridmat1);
+    SetValue(SplitItem(2, token, u"/"), FPridmat2);
     RequireElement(FillerElement(13585), token, text);
     // The way of applying the filler is not written when it is not given.
     if (!IsNumberBehind(QStringLiteral("t"), AReader.Peek()))
@@ -599,8 +615,8 @@ void TMEWeldersENExam::ReadEN2876(TReader &AReader)
     SetValue(AReader.Take(), FDruh);
     SetValue(QVariant(), FDruhSpoje);
     const QString token = AReader.Take();
-    SetValue(GetSplitItem(1, token, {u'/'}), FZaklmat1);
-    SetValue(GetSplitItem(2, token, {u'/'}), FZaklmat2);
+    SetValue(SplitItem(1, token, u"/"), FZaklmat1);
+    SetValue(SplitItem(2, token, u"/"), FZaklmat2);
     RequireElement(BaseMatElement(6), token, AReader.Text());
     SetValue(AReader.Take(), FWeldMetal);
     SetValue(AReader.Take(), FPoloha);
@@ -619,8 +635,8 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     if (code != 13133) {
         if (is17660) {
             const QString token = AReader.Take();
-            SetValue(GetSplitItem(1, token, {u'-'}), FDruh);
-            SetValue(GetSplitItem(2, token, {u'-'}), FDruhSpoje);
+            SetValue(SplitItem(1, token, u"-"), FDruh);
+            SetValue(SplitItem(2, token, u"-"), FDruhSpoje);
             RequireElement(WeldTypeElement(code), token, text);
         } else {
             SetValue(AReader.Take(), FDruh);
@@ -629,7 +645,7 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     }
     QString token = AReader.Take();
     for (int i = 1; i <= 2; ++i) {
-        const QString item = GetSplitItem(i, token, {u'/'});
+        const QString item = SplitItem(i, token, u"/");
         if (code == 9606 && item.startsWith(u"FM"))
             SetValue(item, i == 1 ? FFillMatGroup1 : FFillMatGroup2);
         else
@@ -637,8 +653,8 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     }
     RequireElement(BaseMatElement(code), token, text);
     token = AReader.Take();
-    SetValue(GetSplitItem(1, token, {u'/'}), FPridmat1);
-    SetValue(GetSplitItem(2, token, {u'/'}), FPridmat2);
+    SetValue(SplitItem(1, token, u"/"), FPridmat1);
+    SetValue(SplitItem(2, token, u"/"), FPridmat2);
     RequireElement(FillerElement(code), token, text);
 
     // EN 1418 and EN ISO 14732 designations need no thickness: it is read
@@ -650,8 +666,8 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
             if (token.contains(u'/')) {
                 // The fillet-weld pair of EN ISO 9606-1 ("t10/5"), read as
                 // numbers like any other thickness.
-                SetValue(StrToFloat(GetSplitItem(1, token, {u'/'}).mid(1, 10)), FTloustka);
-                SetValue(StrToFloat(GetSplitItem(2, token, {u'/'})), FTloustka2);
+                SetValue(StrToFloat(SplitItem(1, token, u"/").mid(1, 10)), FTloustka);
+                SetValue(StrToFloat(SplitItem(2, token, u"/")), FTloustka2);
             } else {
                 QString prefix = QStringLiteral("t");
                 if (is17660)

@@ -14,13 +14,6 @@ const char *const cSafetyFields[] = {"BEZPOSTATNI", "BEZP610", "BEZP630", "BEZP6
 
 TENFloatPrecision ClampPrecision(TENFloatPrecision AValue) { return std::clamp(AValue, 0, 4); }
 
-bool SameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    return a == b;
-}
-
 } // namespace
 
 TMEWeldersExam::TMEWeldersExam(QObject *AOwner) : QObject(AOwner) {}
@@ -78,22 +71,44 @@ bool TMEWeldersExam::SetValue(const QVariant &AValue, QVariant &AField, bool ARe
     QVariant v;
     if (!AValue.isNull()) {
         if (AValue.typeId() == QMetaType::QString) {
-            QString s = TrimCtl(AValue.toString());
+            QString s = TrimCtl(AValue.value<QString>());
             if (ARemoveSpaces)
                 s.remove(u' ');
             if (!s.isEmpty())
-                v = s;
+                v = std::move(s);
         } else {
             v = AValue;
         }
     }
-    if (SameValue(v, AField))
+    // v is Null exactly when nothing was stored in it: a value stored is
+    // a non-empty text or a value that is not Null.
+    const bool valueNull = !v.isValid();
+    const bool same = valueNull ? AField.isNull() : !AField.isNull() && v == AField;
+    if (same)
         return false;
-    AField = v;
+    AField = std::move(v);
     FModified = true;
     if (OnSetValue)
-        OnSetValue(this, QString(), VarToStr(v));
+        OnSetValue(this, QString(), VarToStr(AField));
     return true;
+}
+
+void TMEWeldersExam::ClearValues(std::initializer_list<QVariant *> AFields)
+{
+    for (QVariant *f : AFields) {
+        // Once the exam is modified and nobody is told of changes, clearing
+        // a field changes nothing but the field: no need to ask whether it
+        // was Null before.
+        if (FModified && !OnSetValue) {
+            if (f->isValid())
+                f->clear();
+        } else if (!f->isNull()) {
+            f->clear();
+            FModified = true;
+            if (OnSetValue)
+                OnSetValue(this, QString(), QString());
+        }
+    }
 }
 
 QVariant TMEWeldersExam::GetDBValue(const IMEDataRow &ADB, const QString &AFieldName)

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 
 // Decimals (0..4) with which a thickness or diameter is written.
 using TENFloatPrecision = int;
@@ -85,6 +86,8 @@ protected:
     // values are kept. Answers whether the field changed; a change sets
     // Modified and tells OnSetValue.
     bool SetValue(const QVariant &AValue, QVariant &AField, bool ARemoveSpaces = false);
+    // SetValue with Null for every field given.
+    void ClearValues(std::initializer_list<QVariant *> AFields);
     // The named column of the row; a missing column raises.
     static QVariant GetDBValue(const IMEDataRow &ADB, const QString &AFieldName);
     void LoadValueFromDB(const IMEDataRow &ADB, const QString &AFieldName, QVariant &AField);

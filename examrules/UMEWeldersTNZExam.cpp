@@ -4,6 +4,8 @@
 #include "examrules/UMEExamConvert.h"
 #include "examrules/UMEISO4063Methods.h"
 
+#include <QAnyStringView>
+
 using namespace examrules;
 
 namespace {
@@ -52,7 +54,7 @@ template <size_t N>
 bool FindIn(const TTNZRow (&ATable)[N], const QString &AExam, TTNZExamRec &ARec)
 {
     for (const TTNZRow &row : ATable)
-        if (AExam == QString::fromUtf8(row.Exam)) {
+        if (QAnyStringView::equal(AExam, QUtf8StringView(row.Exam))) {
             ARec = ToRec(row);
             return true;
         }
