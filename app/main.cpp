@@ -142,7 +142,8 @@ int Run(TMApplication &AApp)
     mainForm->show();
     mainForm->raise();
     mainForm->activateWindow();
-    mainForm->RunWebUpdateClient(false);
+    // The silent update check waits for the first turn of the event loop.
+    mainForm->StartSilentUpdateCheck();
     // The locale's own formats again; every data form corrects the date
     // separator when it is created.
     QLocale::setDefault(CzechLocale());

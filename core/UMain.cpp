@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -52,50 +53,107 @@ constexpr int BackgroundWidth = 330;
 constexpr int MarqueeSpeed = 5;
 constexpr qint64 PasswordWaitMs = 5000;
 
-// The pictures of the status bar's image list.
-QIcon StatusImage(int AIndex)
+// The pictures of the status bar's image list, as the style draws them.
+QIcon LoadStatusImage(QStyle *AStyle, int AIndex)
 {
-    QStyle *style = QApplication::style();
     switch (AIndex) {
     case TMainForm::imgDBNotActive:
-        return style->standardIcon(QStyle::SP_BrowserStop);
+        return AStyle->standardIcon(QStyle::SP_BrowserStop);
     case TMainForm::imgUserLoggedIn:
-        return style->standardIcon(QStyle::SP_DialogApplyButton);
+        return AStyle->standardIcon(QStyle::SP_DialogApplyButton);
     case TMainForm::imgLoggingIn:
-        return style->standardIcon(QStyle::SP_BrowserReload);
+        return AStyle->standardIcon(QStyle::SP_BrowserReload);
     case TMainForm::imgConnectedUsers:
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        return AStyle->standardIcon(QStyle::SP_FileDialogDetailedView);
     case TMainForm::imgInternet:
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
+        return AStyle->standardIcon(QStyle::SP_DriveNetIcon);
     case TMainForm::imgNationalBody:
-        return style->standardIcon(QStyle::SP_ComputerIcon);
+        return AStyle->standardIcon(QStyle::SP_ComputerIcon);
     default:
         return {};
     }
 }
 
-// The MDI client area with the background picture in its middle.
+// The same, each picture loaded once for the current style.
+QIcon StatusImage(int AIndex)
+{
+    static QPointer<QStyle> loadedFor;
+    static QHash<int, QIcon> loaded;
+    QStyle *style = QApplication::style();
+    if (loadedFor != style) {
+        loaded.clear();
+        loadedFor = style;
+    }
+    auto found = loaded.constFind(AIndex);
+    if (found == loaded.constEnd())
+        found = loaded.insert(AIndex, LoadStatusImage(style, AIndex));
+    return *found;
+}
+
+// The MDI client area with the background picture in its middle. The
+// picture is rendered once for its size on the screen and then only drawn.
 class TMBackgroundMdiArea : public QMdiArea
 {
 public:
     using QMdiArea::QMdiArea;
-    std::function<QSvgRenderer *()> Picture;
+
+    void SetPicture(QSvgRenderer *APicture)
+    {
+        FPicture = APicture;
+        FRendered = QPixmap();
+        viewport()->update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *AEvent) override
     {
         QMdiArea::paintEvent(AEvent);
-        QSvgRenderer *picture = Picture ? Picture() : nullptr;
-        if (!picture)
+        if (!FPicture)
             return;
-        const QSizeF size = picture->defaultSize();
+        const QSizeF size = FPicture->defaultSize();
         if (size.isEmpty())
             return;
         const qreal width = BackgroundWidth;
         const qreal height = width * size.height() / size.width();
+        const qreal ratio = viewport()->devicePixelRatioF();
+        const QSize pixels = (QSizeF(width, height) * ratio).toSize();
+        if (pixels.isEmpty())
+            return;
+        if (FRendered.size() != pixels) {
+            FRendered = QPixmap(pixels);
+            FRendered.fill(Qt::transparent);
+            QPainter render(&FRendered);
+            FPicture->render(&render, QRectF(QPointF(0, 0), QSizeF(pixels)));
+            render.end();
+            FRendered.setDevicePixelRatio(ratio);
+        }
         QPainter painter(viewport());
-        picture->render(&painter, QRectF((viewport()->width() - width) / 2, (viewport()->height() - height) / 2,
-                                         width, height));
+        painter.drawPixmap(QPointF((viewport()->width() - width) / 2, (viewport()->height() - height) / 2), FRendered);
+    }
+
+private:
+    QSvgRenderer *FPicture = nullptr;
+    QPixmap FRendered;
+};
+
+// The look of a captioned menu separator, made once and shared by all of
+// them: bold text in the palette's dark colour with a little room around.
+struct TMSeparatorLook
+{
+    QFont Font;
+    QPalette Palette;
+
+    static const TMSeparatorLook &Get()
+    {
+        static const TMSeparatorLook look = [] {
+            TMSeparatorLook made;
+            made.Font = QApplication::font("QMenu");
+            made.Font.setBold(true);
+            made.Palette = QApplication::palette("QMenu");
+            made.Palette.setColor(QPalette::WindowText, made.Palette.color(QPalette::Active, QPalette::Dark));
+            return made;
+        }();
+        return look;
     }
 };
 
@@ -214,7 +272,6 @@ TMainForm::TMainForm(const QStringList &AArgs, QWidget *AParent) : QMainWindow(A
     CorrectDateSeparator();
 
     FMDIArea = new TMBackgroundMdiArea(this);
-    static_cast<TMBackgroundMdiArea *>(FMDIArea)->Picture = [this] { return FBackgroundImage.get(); };
     FMDIArea->setViewMode(QMdiArea::TabbedView);
     FMDIArea->setTabsClosable(true);
     FMDIArea->setTabsMovable(true);
@@ -250,6 +307,7 @@ TMainForm::~TMainForm()
     // The client area outlives this part of the window while it is torn
     // down: its signals must not reach it any more.
     disconnect(FMDIArea, nullptr, this, nullptr);
+    static_cast<TMBackgroundMdiArea *>(FMDIArea)->SetPicture(nullptr);
 }
 
 struct TMainForm::TMActionDef
@@ -487,8 +545,11 @@ void TMainForm::AddActions(QMenu *AMenu, const QStringList &ANames)
     for (const QString &name : ANames) {
         if (name.startsWith(QLatin1Char('-'))) {
             // A separator with a caption.
+            const TMSeparatorLook &look = TMSeparatorLook::Get();
             auto *label = new QLabel(name.mid(1), AMenu);
-            label->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: palette(dark); padding: 3px 6px; }"));
+            label->setFont(look.Font);
+            label->setPalette(look.Palette);
+            label->setContentsMargins(6, 3, 6, 3);
             auto *separator = new QWidgetAction(AMenu);
             separator->setDefaultWidget(label);
             separator->setEnabled(false);
@@ -1053,7 +1114,7 @@ void TMainForm::LoadBackgroundImage()
         FBackgroundImage = std::move(picture);
     else
         FBackgroundImage.reset();
-    FMDIArea->viewport()->update();
+    static_cast<TMBackgroundMdiArea *>(FMDIArea)->SetPicture(FBackgroundImage.get());
 }
 
 void TMainForm::RestorePlacement()
@@ -1084,8 +1145,12 @@ void TMainForm::RestorePlacement()
 
 void TMainForm::SavePlacement()
 {
+    // An unchanged placement leaves the settings file as it is.
+    const QString key = KeyPropStore + QStringLiteral("/Geometry");
+    const QByteArray geometry = saveGeometry();
     auto settings = MEOpenHive(TMEHive::User);
-    settings->setValue(KeyPropStore + QStringLiteral("/Geometry"), saveGeometry());
+    if (settings->value(key).toByteArray() != geometry)
+        settings->setValue(key, geometry);
 }
 
 void TMainForm::closeEvent(QCloseEvent *AEvent)
@@ -1114,12 +1179,22 @@ int TMainForm::RunWebUpdateClient(bool AForceCheck)
     if (!QFileInfo::exists(here + QLatin1Char('/') + program) &&
         QFileInfo::exists(here + QStringLiteral("/../updater/") + program))
         context.ProgramDir = QDir::cleanPath(here + QStringLiteral("/../updater"));
+    context.OnError = [this](const std::exception &AError) { HandleException(AError); };
+    if (WebUpdateStarter)
+        return WebUpdateStarter(AForceCheck, context);
     if (!AForceCheck && !QFileInfo::exists((context.ProgramDir.isEmpty() ? here : context.ProgramDir) +
                                            QLatin1Char('/') + program)) {
         // The silent check at start-up needs no error box for a missing updater.
         qWarning("The web updater %s is not installed; no update check.", WebUpdaterProgramName);
         return 0;
     }
-    context.OnError = [this](const std::exception &AError) { HandleException(AError); };
     return ::RunWebUpdateClient(AForceCheck, context);
+}
+
+void TMainForm::StartSilentUpdateCheck()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!FDestroying)
+            RunWebUpdateClient(false);
+    });
 }

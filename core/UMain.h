@@ -27,6 +27,7 @@ class QMenu;
 class QProgressBar;
 class QSvgRenderer;
 class QToolBar;
+struct TWebUpdateClientContext;
 
 // A message performed on an MDI child (BroadcastMessageToMDI): a child
 // that handles it reads the numbers and may set Result.
@@ -144,6 +145,14 @@ public:
     // Starts the web updater: silently and without waiting, or forced and
     // waited for. Answers its exit code, or 0.
     int RunWebUpdateClient(bool AForceCheck);
+    // Called once the window is shown: the silent update check runs from a
+    // zero-time timer on the first turn of the event loop instead of holding
+    // up the start before the window can be painted.
+    void StartSilentUpdateCheck();
+    // Starts the updater with the context RunWebUpdateClient built; by
+    // default ::RunWebUpdateClient from beside this program. Tests and
+    // measurements put a stand-in here that never starts the real updater.
+    std::function<int(bool, const TWebUpdateClientContext &)> WebUpdateStarter;
 
     QMdiArea *MDIArea() const { return FMDIArea; }
     QAction *Action(const QString &AName) const { return FActions.value(AName); }

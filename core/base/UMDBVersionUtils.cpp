@@ -240,9 +240,10 @@ int RunWebUpdateClient(bool AForceCheck, const TWebUpdateClientContext &AContext
         while (host.endsWith(QLatin1Char('/')))
             host.chop(1);
 
-        const QString versionFile =
-            AContext.ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : AContext.ProgramFile;
-        const QString version = GetFileVersionRec(versionFile).ToString();
+        // This program's own version is the one it was built with; only
+        // another program's file is read for its version.
+        const QString version =
+            (AContext.ProgramFile.isEmpty() ? GetProgramVersion() : GetFileVersionRec(AContext.ProgramFile)).ToString();
 
         if (!QDir().mkpath(AContext.DownloadDir))
             throw Exception(QStringLiteral("Složku \"%1\" nelze vytvořit").arg(AContext.DownloadDir));

@@ -90,7 +90,7 @@ struct TWebUpdateClientContext
     QString FeedHost;          // the maker's update address, e.g. https://host
     QString DownloadDir;       // the program's temp folder (created when missing)
     QString ProgramDir;        // folder of the updater; empty: this program's folder
-    QString ProgramFile;       // file whose version is reported; empty: this program
+    QString ProgramFile;       // file whose version is reported; empty: this program's built-in version
     // Shows an error of the start; without it the error is written to the log.
     std::function<void(const std::exception &)> OnError;
 };

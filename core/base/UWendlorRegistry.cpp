@@ -69,7 +69,14 @@ public:
 
     QByteArray ReadBinary(const QString &AName) const { return FSettings->value(AName).toByteArray(); }
 
-    void Write(const QString &AName, const QVariant &AValue) { FSettings->setValue(AName, AValue); }
+    // With OnlyChanges a value the key holds already is not written again,
+    // so that a settings file in which nothing changed is not rewritten.
+    void Write(const QString &AName, const QVariant &AValue)
+    {
+        if (!OnlyChanges || !IsStored(AName, AValue))
+            FSettings->setValue(AName, AValue);
+    }
+    bool OnlyChanges = false;
     void WriteBoolean(const QString &AName, bool AValue) { Write(AName, BoolText(AValue)); }
 
     // Makes the writes durable; raises when they could not be stored.
@@ -88,6 +95,17 @@ public:
     QSettings &Settings() { return *FSettings; }
 
 private:
+    // Whether the key holds AValue already (the file keeps numbers as text).
+    bool IsStored(const QString &AName, const QVariant &AValue) const
+    {
+        if (!Exists(AName))
+            return false;
+        QVariant stored = FSettings->value(AName);
+        if (stored.metaType() != AValue.metaType() && !stored.convert(AValue.metaType()))
+            return false;
+        return stored == AValue;
+    }
+
     TMEHive FHive;
     std::unique_ptr<QSettings> FSettings;
     QString FPath;
@@ -218,6 +236,7 @@ void TWendlorRegistry::StoreProperties()
     auto store = [&errors](TMEHive AHive, const QString &ASubKey, const std::function<void(TRegKey &)> &AWrite) {
         try {
             TRegKey key(AHive, ASubKey);
+            key.OnlyChanges = true;
             AWrite(key);
             key.Commit();
         } catch (const Exception &e) {

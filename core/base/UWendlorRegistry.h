@@ -51,7 +51,8 @@ public:
 
     void LoadProperties();
     // Writes every group it can and raises EWendlorRegistryError naming the
-    // ones it could not.
+    // ones it could not. Only values that changed are written: a settings
+    // file in which nothing changed is left as it is.
     void StoreProperties();
 
     // machine root (written by the installer)

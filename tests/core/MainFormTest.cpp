@@ -1,19 +1,24 @@
 // The main window: busy lock, enabling of the actions, progress display,
 // first login, command line, dispatcher and closing of MDI children.
 #include "core/UMain.h"
+#include "core/base/UMDBVersionUtils.h"
 #include "core/base/UWendlorRegistry.h"
 #include "platform/db/FbError.h"
 #include "tests/core/CoreTestApp.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -584,4 +589,110 @@ TEST_F(MainFormTest, HelpMessageBoxOffersHelpAtItsContext)
     ASSERT_EQ(FQuestions.Asked.size(), 1);
     EXPECT_EQ(FQuestions.Asked[0].HelpContext, 1570);
     EXPECT_EQ(FQuestions.Asked[0].Flags, MEMsgFlags::mbYesNo | MEMsgFlags::mbIconWarning | MEMsgFlags::mbHelp);
+}
+
+// The silent update check waits for the event loop after the window is
+// shown, runs once, silently, with this program's built-in version; the
+// menu's check is forced.
+TEST_F(MainFormTest, SilentUpdateCheckRunsOnTheFirstTurnOfTheEventLoop)
+{
+    auto form = MakeForm();
+    QList<bool> forced;
+    QStringList programFiles;
+    form->WebUpdateStarter = [&](bool AForce, const TWebUpdateClientContext &AContext) {
+        forced.append(AForce);
+        programFiles.append(AContext.ProgramFile);
+        EXPECT_TRUE(AContext.DBIsEmbedded);
+        EXPECT_TRUE(form->isVisible());
+        return 0;
+    };
+    form->show();
+    form->StartSilentUpdateCheck();
+    EXPECT_TRUE(forced.isEmpty()) << "not before the event loop";
+    for (int turn = 0; turn < 5 && forced.isEmpty(); ++turn)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(forced, QList<bool>{false});
+    EXPECT_EQ(programFiles, QStringList{QString()});
+
+    form->ExecuteAction(form->Action(QStringLiteral("ActionWebUpdateApp")));
+    EXPECT_EQ(forced, (QList<bool>{false, true}));
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+// A window closed where it was opened leaves the settings file alone (a
+// rewrite would drop the comment added here); a moved one is remembered.
+TEST_F(MainFormTest, AnUnchangedPlacementIsNotWrittenAgain)
+{
+    auto form = MakeForm();
+    form->setWindowState(Qt::WindowNoState);
+    form->setGeometry(30, 40, 640, 480);
+    form->show();
+    form->close();
+    const QString file = MEOpenHive(TMEHive::User)->fileName();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(";kept\n");
+    }
+    const auto marked = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(";kept");
+    };
+    auto again = MakeForm();
+    again->show();
+    again->close();
+    EXPECT_TRUE(marked());
+
+    auto moved = MakeForm();
+    moved->show();
+    moved->resize(600, 400);
+    moved->close();
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(MakeForm()->size(), QSize(600, 400));
+}
+
+// Every captioned separator of the menus: a disabled entry in bold, all of
+// them with one look.
+TEST_F(MainFormTest, CaptionedSeparatorsShareOneLook)
+{
+    auto form = MakeForm();
+    QList<QLabel *> labels;
+    for (QAction *top : form->menuBar()->actions())
+        for (QAction *entry : top->menu()->actions())
+            if (auto *separator = qobject_cast<QWidgetAction *>(entry)) {
+                EXPECT_FALSE(separator->isEnabled());
+                if (auto *label = qobject_cast<QLabel *>(separator->defaultWidget()))
+                    labels.append(label);
+            }
+    ASSERT_GE(labels.size(), 5);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Zkoušky svářečů - kovy"));
+    for (QLabel *label : labels) {
+        EXPECT_TRUE(label->font().bold()) << qPrintable(label->text());
+        EXPECT_EQ(label->font(), labels[0]->font());
+        EXPECT_EQ(label->palette(), labels[0]->palette());
+        EXPECT_TRUE(label->styleSheet().isEmpty());
+    }
+}
+
+// The background picture is drawn in the middle of the client area, also
+// after the area changed its size.
+TEST_F(MainFormTest, BackgroundPictureIsDrawnInTheMiddle)
+{
+    auto form = MakeForm();
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(900, 700);
+    form->show();
+    QCoreApplication::processEvents();
+    QWidget *area = form->MDIArea()->viewport();
+    for (const QSize size : {area->size(), QSize(700, 600)}) {
+        area->resize(size);
+        const QImage image = area->grab().toImage();
+        const QColor corner = image.pixelColor(2, 2);
+        bool drawn = false;
+        for (int x = image.width() / 2 - 100; x < image.width() / 2 + 100 && !drawn; x += 4)
+            for (int y = image.height() / 2 - 60; y < image.height() / 2 + 60 && !drawn; y += 4)
+                drawn = image.pixelColor(x, y) != corner;
+        EXPECT_TRUE(drawn) << size.width() << "x" << size.height();
+    }
 }

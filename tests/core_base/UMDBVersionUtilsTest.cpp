@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
 struct TParseCase
@@ -207,6 +209,21 @@ TEST_F(WebUpdateProcessTest, WithoutWaitingAnswersZeroAtOnce)
     EXPECT_EQ(Log(5000).value(1), QStringLiteral("silent"));
 }
 
+// A detached updater runs in a session of its own: the terminal's signals
+// do not end it together with the program.
+TEST_F(WebUpdateProcessTest, WithoutWaitingTheUpdaterRunsInASessionOfItsOwn)
+{
+    QFile f(Stub);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$6\" > \"$0.log\"\ntouch \"$0.done\"\n");
+    f.close();
+    EXPECT_EQ(RunWebUpdateProcess(Stub, {"silent"}, false), 0);
+    bool ok = false;
+    const long session = Log(5000).value(0).toLong(&ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(session, long(::getsid(0)));
+}
+
 TEST_F(WebUpdateProcessTest, QuittingWhileWaitingLeavesTheUpdaterRunning)
 {
     int code = -1;
@@ -260,6 +277,22 @@ TEST_F(WebUpdateProcessTest, ClientBuildsTheChannelAndWaitsOnlyWhenForced)
     EXPECT_EQ(silent.value(1), "url=https://updates.example/sw/taru/downloads/update_client.json");
     EXPECT_EQ(silent.value(3), "regkey=taru_client");
     EXPECT_EQ(silent.last(), "silent");
+}
+
+// Without a program file the updater gets the version this program was
+// built with (its own file is not read for it).
+TEST_F(WebUpdateProcessTest, ClientReportsThisProgramsBuiltInVersion)
+{
+    TWebUpdateClientContext ctx;
+    ctx.FeedHost = "https://updates.example";
+    ctx.DownloadDir = Dir.filePath("Temp");
+    ctx.ProgramDir = Dir.path();
+    int errors = 0;
+    ctx.OnError = [&](const std::exception &) { ++errors; };
+    EXPECT_EQ(RunWebUpdateClient(true, ctx), 7);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(Log().value(2), "version=" + GetProgramVersion().ToString());
+    EXPECT_NE(GetProgramVersion(), TMDBVersion());
 }
 
 TEST_F(WebUpdateProcessTest, ClientReportsAMissingUpdaterAndAnswersZero)

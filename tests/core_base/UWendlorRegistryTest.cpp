@@ -264,6 +264,47 @@ TEST_F(WendlorRegistryTest, FailedMachineSaveDoesNotFailTheUsersSaves)
     EXPECT_THROW(r.SetDBServerName("srv2"), EWendlorRegistryError);
 }
 
+// A save in which nothing changed leaves both settings files as they are
+// (a rewrite would drop the comment added here); a changed value is still
+// written, into its own file only.
+TEST_F(WendlorRegistryTest, SavingUnchangedSettingsRewritesNoFile)
+{
+    TWendlorRegistry r;
+    r.StoreProperties();
+    const QString machine = MEOpenHive(TMEHive::Machine)->fileName();
+    const QString user = MEOpenHive(TMEHive::User)->fileName();
+    const auto mark = [](const QString &AFile) {
+        QFile f(AFile);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(";kept\n");
+    };
+    const auto marked = [](const QString &AFile) {
+        QFile f(AFile);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(";kept");
+    };
+    mark(machine);
+    mark(user);
+
+    r.StoreProperties();
+    TWendlorRegistry again;
+    again.StoreProperties();
+    EXPECT_TRUE(marked(machine));
+    EXPECT_TRUE(marked(user));
+
+    again.SetInternetProxy("proxy:3128");
+    again.SetLookAndFeelKind(TWendlorRegistry::lfOffice11);
+    again.StoreProperties();
+    EXPECT_TRUE(marked(machine));
+    EXPECT_FALSE(marked(user));
+    EXPECT_EQ(Raw(TMEHive::User, "internet/proxy"), QVariant("proxy:3128"));
+    EXPECT_EQ(TWendlorRegistry().LookAndFeelKind(), TWendlorRegistry::lfOffice11);
+
+    again.SetBackupDir("/zalohy");
+    again.StoreProperties();
+    EXPECT_FALSE(marked(machine));
+    EXPECT_EQ(Raw(TMEHive::Machine, "database/BackupDir"), QVariant("/zalohy"));
+}
+
 TEST_F(WendlorRegistryTest, ReportOptions)
 {
     TWendlorRegistry r;
