@@ -51,17 +51,30 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole)
         return QVariant();
     // Dates and numbers in the Czech form the office reads.
-    const QLocale locale;
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
+        return DateText(value.toDate());
     case QMetaType::QDateTime:
-        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+        return m_locale.toString(value.toDateTime(), QLocale::ShortFormat);
     case QMetaType::Double:
-        return locale.toString(value.toDouble(), 'f', qMax(0, -static_cast<int>(m_dataSet->Field(index.column()).Scale)));
+        return m_locale.toString(value.toDouble(), 'f', qMax(0, -static_cast<int>(m_dataSet->Field(index.column()).Scale)));
     default:
         return value;
     }
+}
+
+QString DataSetModel::DateText(const QDate &date) const
+{
+    // Bounded: a list of many distinct dates starts the memory again.
+    constexpr int MaxRemembered = 20000;
+    const qint64 day = date.toJulianDay();
+    if (const auto found = m_dateTexts.constFind(day); found != m_dateTexts.cend())
+        return *found;
+    if (m_dateTexts.size() >= MaxRemembered)
+        m_dateTexts.clear();
+    const QString text = m_locale.toString(date, QLocale::ShortFormat);
+    m_dateTexts.insert(day, text);
+    return text;
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

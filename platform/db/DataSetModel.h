@@ -5,6 +5,8 @@
 #include "platform/db/DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QLocale>
 #include <QPointer>
 
 namespace db {
@@ -25,8 +27,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    QString DateText(const QDate &date) const;
+
     QPointer<DataSet> m_dataSet;
     QHash<QString, QString> m_captions;
+    // The locale of the texts, taken once, and the text of each date shown
+    // (a list repeats its dates; the locale reads its format again for
+    // every date it writes).
+    QLocale m_locale;
+    mutable QHash<qint64, QString> m_dateTexts;
 };
 
 } // namespace db
