@@ -22,7 +22,8 @@ QString TrimCtl(const QString &S)
 
 QString VarToStr(const QVariant &V)
 {
-    if (V.isNull())
+    // An empty field (not valid) answers without asking its type.
+    if (!V.isValid() || V.isNull())
         return QString();
     switch (V.typeId()) {
     // The common kinds of a field without the general conversion.
@@ -178,6 +179,9 @@ qint64 VarToInt64(const QVariant &V)
 {
     if (V.isNull())
         throw EConvertError(QStringLiteral("Hodnotu Null nelze převést na celé číslo"));
+    // The common kind of a field without the general conversion.
+    if (V.typeId() == QMetaType::Int)
+        return V.value<int>();
     if (VarIsOrdinal(V) || V.typeId() == QMetaType::Bool)
         return V.toLongLong();
     if (V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float)
@@ -310,7 +314,12 @@ double VarToFloat(const QVariant &V)
 {
     if (V.isNull())
         throw EConvertError(QStringLiteral("Hodnotu Null nelze převést na číslo"));
-    if (VarIsOrdinal(V) || V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float)
+    // The common kinds of a field without the general conversion.
+    if (V.typeId() == QMetaType::Double)
+        return V.value<double>();
+    if (V.typeId() == QMetaType::Int)
+        return V.value<int>();
+    if (VarIsOrdinal(V) || V.typeId() == QMetaType::Float)
         return V.toDouble();
     return StrToFloat(V.toString());
 }

@@ -7,8 +7,11 @@
 #include "examrules/UMEISO17672Solders.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <initializer_list>
+#include <span>
 
 using namespace examrules;
 
@@ -18,10 +21,10 @@ namespace {
 const QStringList cDetailCodes = {"ss", "bs", "ci", "nb", "mb", "ng", "gg", "gb", "fb", "sl", "ml", "lw", "rw"};
 
 // The first code of AList (in list order) that occurs among the tokens.
-QVariant FirstOf(const QStringList &ATokens, std::initializer_list<const char *> AList)
+QVariant FirstOf(std::span<const QStringView> ATokens, std::initializer_list<const char *> AList)
 {
     for (const char *code : AList)
-        if (ATokens.contains(QLatin1String(code)))
+        if (std::find(ATokens.begin(), ATokens.end(), QLatin1String(code)) != ATokens.end())
             return QString::fromLatin1(code);
     return QVariant();
 }
@@ -46,17 +49,18 @@ bool IsOneOf(int ACode, std::initializer_list<int> ACodes)
 bool IsEN287Family(int ACode) { return IsOneOf(ACode, {1, 2, 3, 4, 5, 9606}); }
 
 // A number written behind a one-letter prefix ("t10,5", "D60.3").
-double NumberBehind(const QString &APrefix, const QString &AToken)
+double NumberBehind(const QString &APrefix, QStringView AToken)
 {
     if (!AToken.startsWith(APrefix, Qt::CaseInsensitive))
         throw Exception(QStringLiteral("Očekává se \"%1\", nalezeno \"%2\"").arg(APrefix, AToken));
-    return StrToFloat(AToken.mid(APrefix.size()));
+    return StrToFloat(AToken.mid(APrefix.size()).toString());
 }
 
-bool IsNumberBehind(const QString &APrefix, const QString &AToken)
+bool IsNumberBehind(const QString &APrefix, QStringView AToken)
 {
     double v = 0;
-    return AToken.startsWith(APrefix, Qt::CaseInsensitive) && TryStrToFloat(AToken.mid(APrefix.size()), v);
+    return AToken.startsWith(APrefix, Qt::CaseInsensitive) &&
+           TryStrToFloat(AToken.mid(APrefix.size()).toString(), v);
 }
 
 // The parent-material element of an EN ISO 13585 designation: the group
@@ -103,10 +107,14 @@ const QString cMethodError = QStringLiteral("Nelze dekódovat metodu svařován�
 // has "" as its second item.
 QString SplitItem(int AIndex, QStringView AToken, QStringView ASeparators)
 {
+    // A plain search: the separators are one or two characters.
+    const auto isSeparator = [&](QChar c) {
+        return std::find(ASeparators.begin(), ASeparators.end(), c) != ASeparators.end();
+    };
     int index = 1;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= AToken.size(); ++i) {
-        if (i < AToken.size() && !ASeparators.contains(AToken.at(i)))
+        if (i < AToken.size() && !isSeparator(AToken.at(i)))
             continue;
         if (index == AIndex)
             return i > start ? AToken.mid(start, i - start).toString() : QString();
@@ -131,7 +139,7 @@ QString PairText(const QVariant &AFirst, const QVariant &ASecond, QChar ASeparat
 // composer leaves out an element that writes nothing, which would shift
 // every element after it, so a token that gives only empty values ("/",
 // "-") is refused.
-void RequireElement(const QString &AElement, const QString &AToken, const QString &AText)
+void RequireElement(const QString &AElement, QStringView AToken, const QString &AText)
 {
     if (AElement.isEmpty())
         throw Exception(
@@ -152,6 +160,13 @@ public:
         FText += AElement;
     }
     void Add(const QVariant &AValue) { Add(VarToStr(AValue)); }
+    // A number behind its one-letter prefix ("t10", "D60,3").
+    void AddNumber(QStringView APrefix, const QString &ANumber)
+    {
+        FText += u' ';
+        FText += APrefix;
+        FText += ANumber;
+    }
     const QString &Text() const { return FText; }
 
 private:
@@ -164,17 +179,18 @@ private:
 // of blanks (and control characters, which the fields trim like blanks) is
 // one separator. The composer writes no empty element, so an empty token
 // read from a doubled blank would only shift the elements after it.
+// Tokens are views into the reader's own copy of the text; only a token
+// taken as a value becomes a text of its own.
 class TMEWeldersENExam::TReader
 {
 public:
     explicit TReader(const QString &AText) : FText(AText)
     {
-        FTokens.reserve(16);
         qsizetype start = -1;
-        for (qsizetype i = 0; i <= AText.size(); ++i) {
-            const bool separator = i == AText.size() || AText.at(i).unicode() <= 32;
+        for (qsizetype i = 0; i <= FText.size(); ++i) {
+            const bool separator = i == FText.size() || FText.at(i).unicode() <= 32;
             if (separator && start >= 0) {
-                FTokens << AText.mid(start, i - start);
+                FTokens.push_back(QStringView(FText).mid(start, i - start));
                 start = -1;
             } else if (!separator && start < 0) {
                 start = i;
@@ -184,23 +200,28 @@ public:
 
     const QString &Text() const { return FText; }
     bool AtEnd() const { return FPos >= FTokens.size(); }
-    QString Peek() const { return AtEnd() ? QString() : FTokens.at(FPos); }
-    QString Take()
+    QStringView Peek() const { return AtEnd() ? QStringView() : FTokens.at(FPos); }
+    // The next token, for a token that is only split or compared.
+    QStringView TakeView()
     {
         if (AtEnd())
             throw Exception(QStringLiteral("Nočekávaný konec zkoušky \"%1\"").arg(FText));
         return FTokens.at(FPos++);
     }
-    QStringList Rest()
+    QString Take() { return TakeView().toString(); }
+    // The tokens not taken yet, valid as long as the reader.
+    std::span<const QStringView> Rest()
     {
-        const QStringList r = FTokens.mid(FPos);
+        const std::span<const QStringView> r(FTokens.constData() + FPos, FTokens.size() - FPos);
         FPos = FTokens.size();
         return r;
     }
 
 private:
     QString FText;
-    QStringList FTokens;
+    // A designation has a dozen tokens or so: they are kept without a heap
+    // allocation.
+    QVarLengthArray<QStringView, 16> FTokens;
     qsizetype FPos = 0;
 };
 
@@ -431,7 +452,7 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
         c.Add(BaseMatElement(code));
         c.Add(FillerElement(code));
         if (ABValidate || !FTloustka.isNull())
-            c.Add(QStringLiteral("d") + FormatDiameter(VarToFloat(FTloustka)));
+            c.AddNumber(u"d", FormatDiameter(VarToFloat(FTloustka)));
         c.Add(FPoloha);
         c.Add(FKoren1);
         c.Add(FKoren2);
@@ -456,11 +477,11 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
         c.Add(FillerElement(code));
         c.Add(FSolderApplyingMethod);
         if (!FTloustka.isNull())
-            c.Add(QStringLiteral("t") + FormatThickness(VarToFloat(FTloustka)));
+            c.AddNumber(u"t", FormatThickness(VarToFloat(FTloustka)));
         if (!FPrumer.isNull())
-            c.Add(QStringLiteral("D") + FormatDiameter(VarToFloat(FPrumer)));
+            c.AddNumber(u"D", FormatDiameter(VarToFloat(FPrumer)));
         if (!FLengthOverlap.isNull())
-            c.Add(QStringLiteral("L") + FormatThickness(VarToFloat(FLengthOverlap)));
+            c.AddNumber(u"L", FormatThickness(VarToFloat(FLengthOverlap)));
         c.Add(FSolderApplyingDirection);
         return c.Text();
     }
@@ -478,10 +499,10 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
         if (code == 9606 && VarToStr(FDruh) == u"FW" && !FTloustka2.isNull() && VarToFloat(FTloustka2) != t)
             c.Add(prefix + FormatThickness(t) + u'/' + FormatThickness(VarToFloat(FTloustka2)));
         else
-            c.Add(prefix + FormatThickness(t));
+            c.AddNumber(prefix, FormatThickness(t));
     }
     if (!FPrumer.isNull())
-        c.Add(QStringLiteral("D") + FormatDiameter(VarToFloat(FPrumer)));
+        c.AddNumber(u"D", FormatDiameter(VarToFloat(FPrumer)));
     if (code != 13133)
         c.Add(FPoloha);
     c.Add(FKoren1);
@@ -550,7 +571,7 @@ void TMEWeldersENExam::LoadFromString(const QString &AValue)
     }
 }
 
-void TMEWeldersENExam::ReadMethods(const QString &AToken, const QString &AText)
+void TMEWeldersENExam::ReadMethods(QStringView AToken, const QString &AText)
 {
     Wrapped(cMethodError, AText, [&] { SetValue(StrToInt(SplitItem(1, AToken, u"/")), FMetoda1); });
     int second = 0;
@@ -582,45 +603,46 @@ void TMEWeldersENExam::ReadEN13067(TReader &AReader)
 void TMEWeldersENExam::ReadISO13585(TReader &AReader)
 {
     const QString &text = AReader.Text();
-    ReadMethods(AReader.Take(), text);
+    ReadMethods(AReader.TakeView(), text);
     if (!TENMethod::GetISO13585VariablesNeeded(VarToStr(FMetoda1)))
         return;
     SetValue(AReader.Take(), FTvar);
     SetValue(AReader.Take(), FDruh);
-    QString token = AReader.Take();
+    QStringView token = AReader.TakeView();
     SetValue(SplitItem(1, token, u"/-"), FZaklmat1);
     SetValue(SplitItem(2, token, u"/-"), FZaklmat2);
     RequireElement(BaseMatElement(13585), token, text);
-    token = AReader.Take();
+    token = AReader.TakeView();
     SetValue(SplitItem(1, token, u"/"), FPridmat1);
     SetValue(SplitItem(2, token, u"/"), FPridmat2);
     RequireElement(FillerElement(13585), token, text);
     // The way of applying the filler is not written when it is not given.
     if (!IsNumberBehind(QStringLiteral("t"), AReader.Peek()))
         SetValue(AReader.Take(), FSolderApplyingMethod);
-    token = AReader.Take();
+    token = AReader.TakeView();
     Wrapped(cThicknessError, text, [&] { SetValue(NumberBehind(QStringLiteral("t"), token), FTloustka); });
     if (VarToStr(FTvar) == u"T" || IsNumberBehind(QStringLiteral("D"), AReader.Peek()))
-        Wrapped(cDiameterError, text, [&] { SetValue(NumberBehind(QStringLiteral("D"), AReader.Take()), FPrumer); });
+        Wrapped(cDiameterError, text,
+                [&] { SetValue(NumberBehind(QStringLiteral("D"), AReader.TakeView()), FPrumer); });
     if (VarToStr(FDruh) == u"O" || IsNumberBehind(QStringLiteral("L"), AReader.Peek()))
         Wrapped(cOverlapError, text,
-                [&] { SetValue(NumberBehind(QStringLiteral("L"), AReader.Take()), FLengthOverlap); });
+                [&] { SetValue(NumberBehind(QStringLiteral("L"), AReader.TakeView()), FLengthOverlap); });
     if (!AReader.AtEnd())
         SetValue(AReader.Take(), FSolderApplyingDirection);
 }
 
 void TMEWeldersENExam::ReadEN2876(TReader &AReader)
 {
-    ReadMethods(AReader.Take(), AReader.Text());
+    ReadMethods(AReader.TakeView(), AReader.Text());
     SetValue(AReader.Take(), FDruh);
     SetValue(QVariant(), FDruhSpoje);
-    const QString token = AReader.Take();
+    const QStringView token = AReader.TakeView();
     SetValue(SplitItem(1, token, u"/"), FZaklmat1);
     SetValue(SplitItem(2, token, u"/"), FZaklmat2);
     RequireElement(BaseMatElement(6), token, AReader.Text());
     SetValue(AReader.Take(), FWeldMetal);
     SetValue(AReader.Take(), FPoloha);
-    const QStringList rest = AReader.Rest();
+    const std::span<const QStringView> rest = AReader.Rest();
     SetValue(FirstOf(rest, {"ss", "bs"}), FKoren1);
     SetValue(FirstOf(rest, {"nb", "mb", "ng", "gg"}), FKoren2);
 }
@@ -630,11 +652,11 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     const QString &text = AReader.Text();
     const int code = Code();
     const bool is17660 = TENNorm::IsEN17660Code(code);
-    ReadMethods(AReader.Take(), text);
+    ReadMethods(AReader.TakeView(), text);
     SetValue(is17660 ? QVariant() : QVariant(AReader.Take()), FTvar);
     if (code != 13133) {
         if (is17660) {
-            const QString token = AReader.Take();
+            const QStringView token = AReader.TakeView();
             SetValue(SplitItem(1, token, u"-"), FDruh);
             SetValue(SplitItem(2, token, u"-"), FDruhSpoje);
             RequireElement(WeldTypeElement(code), token, text);
@@ -643,7 +665,7 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
             SetValue(QVariant(), FDruhSpoje);
         }
     }
-    QString token = AReader.Take();
+    QStringView token = AReader.TakeView();
     for (int i = 1; i <= 2; ++i) {
         const QString item = SplitItem(i, token, u"/");
         if (code == 9606 && item.startsWith(u"FM"))
@@ -652,7 +674,7 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
             SetValue(item, i == 1 ? FZaklmat1 : FZaklmat2);
     }
     RequireElement(BaseMatElement(code), token, text);
-    token = AReader.Take();
+    token = AReader.TakeView();
     SetValue(SplitItem(1, token, u"/"), FPridmat1);
     SetValue(SplitItem(2, token, u"/"), FPridmat2);
     RequireElement(FillerElement(code), token, text);
@@ -661,7 +683,7 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     // only when the next element is one.
     const bool thicknessOptional = code == 1418 || code == 14732;
     if (!thicknessOptional || IsNumberBehind(QStringLiteral("t"), AReader.Peek())) {
-        token = AReader.Take();
+        token = AReader.TakeView();
         Wrapped(cThicknessError, text, [&] {
             if (token.contains(u'/')) {
                 // The fillet-weld pair of EN ISO 9606-1 ("t10/5"), read as
@@ -680,7 +702,8 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     }
     // A tube has its diameter next; any other form may have one too.
     if (VarToStr(FTvar) == u"T" || (!is17660 && IsNumberBehind(QStringLiteral("D"), AReader.Peek())))
-        Wrapped(cDiameterError, text, [&] { SetValue(NumberBehind(QStringLiteral("D"), AReader.Take()), FPrumer); });
+        Wrapped(cDiameterError, text,
+                [&] { SetValue(NumberBehind(QStringLiteral("D"), AReader.TakeView()), FPrumer); });
     else
         SetValue(QVariant(), FPrumer);
 
@@ -696,7 +719,7 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
 
 void TMEWeldersENExam::ReadDetails(TReader &AReader, bool AISO9606)
 {
-    const QStringList rest = AReader.Rest();
+    const std::span<const QStringView> rest = AReader.Rest();
     SetValue(AISO9606 ? FirstOf(rest, {"ss", "bs", "ci"}) : FirstOf(rest, {"ss", "bs"}), FKoren1);
     SetValue(AISO9606 ? FirstOf(rest, {"nb", "mb", "gb", "fb"}) : FirstOf(rest, {"nb", "mb", "ng", "gg"}), FKoren2);
     SetValue(FirstOf(rest, {"lw", "rw"}), FSmerSvarovani);

@@ -141,7 +141,7 @@ protected:
 private:
     class TReader;
     int Code() const;
-    void ReadMethods(const QString &AToken, const QString &AText);
+    void ReadMethods(QStringView AToken, const QString &AText);
     void ReadEN13067(TReader &AReader);
     void ReadISO13585(TReader &AReader);
     void ReadEN2876(TReader &AReader);

@@ -68,25 +68,30 @@ QVariant TMEWeldersExam::GetSafetyFromMethod(const QVariant &AMethod)
 
 bool TMEWeldersExam::SetValue(const QVariant &AValue, QVariant &AField, bool ARemoveSpaces)
 {
-    QVariant v;
-    if (!AValue.isNull()) {
-        if (AValue.typeId() == QMetaType::QString) {
-            QString s = TrimCtl(AValue.value<QString>());
-            if (ARemoveSpaces)
-                s.remove(u' ');
-            if (!s.isEmpty())
-                v = std::move(s);
-        } else {
-            v = AValue;
-        }
-    }
-    // v is Null exactly when nothing was stored in it: a value stored is
-    // a non-empty text or a value that is not Null.
-    const bool valueNull = !v.isValid();
-    const bool same = valueNull ? AField.isNull() : !AField.isNull() && v == AField;
+    if (AValue.isNull())
+        return StoreValue(QVariant(), AField);
+    if (AValue.typeId() == QMetaType::QString)
+        return SetValue(AValue.value<QString>(), AField, ARemoveSpaces);
+    return StoreValue(QVariant(AValue), AField);
+}
+
+bool TMEWeldersExam::SetValue(const QString &AValue, QVariant &AField, bool ARemoveSpaces)
+{
+    QString s = TrimCtl(AValue);
+    if (ARemoveSpaces)
+        s.remove(u' ');
+    return StoreValue(s.isEmpty() ? QVariant() : QVariant(std::move(s)), AField);
+}
+
+bool TMEWeldersExam::StoreValue(QVariant &&AValue, QVariant &AField)
+{
+    // A value stored is a non-empty text or a value that is not Null. A
+    // field that is not valid is Null without asking its type.
+    const bool fieldNull = !AField.isValid() || AField.isNull();
+    const bool same = !AValue.isValid() ? fieldNull : !fieldNull && AValue == AField;
     if (same)
         return false;
-    AField = std::move(v);
+    AField = std::move(AValue);
     FModified = true;
     if (OnSetValue)
         OnSetValue(this, QString(), VarToStr(AField));

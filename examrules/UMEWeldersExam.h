@@ -86,6 +86,8 @@ protected:
     // values are kept. Answers whether the field changed; a change sets
     // Modified and tells OnSetValue.
     bool SetValue(const QVariant &AValue, QVariant &AField, bool ARemoveSpaces = false);
+    // The same for a text, without wrapping it in a QVariant first.
+    bool SetValue(const QString &AValue, QVariant &AField, bool ARemoveSpaces = false);
     // SetValue with Null for every field given.
     void ClearValues(std::initializer_list<QVariant *> AFields);
     // The named column of the row; a missing column raises.
@@ -93,6 +95,10 @@ protected:
     void LoadValueFromDB(const IMEDataRow &ADB, const QString &AFieldName, QVariant &AField);
 
 private:
+    // Stores AValue, which is Null (not valid) exactly when nothing is to
+    // be stored; the common end of both SetValue.
+    bool StoreValue(QVariant &&AValue, QVariant &AField);
+
     bool FModified = false;
     bool FEnableTranslation = true;
     TENFloatPrecision FThicknessPrecision = 1;
