@@ -1,9 +1,10 @@
 #include "platform/db/EmbeddedEngine.h"
 
-#include <QFile>
-#include <QStandardPaths>
+#include "core/base/UMUserRuntime.h"
 
-#include <cerrno>
+#include <QFile>
+#include <QFileInfo>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,18 +14,15 @@ namespace {
 
 constexpr char LockVariable[] = "FIREBIRD_LOCK";
 
-// Makes APath a folder that only this user may enter. A link, or a folder
-// of another user, is refused: the engine's locks would lie where others
-// control them.
-bool MakePrivateFolder(const QString &APath)
+// A folder that only this user may enter: a link, or a folder of another
+// user, is refused, since the engine's locks would lie where others control
+// them.
+bool IsPrivateFolder(const QString &APath)
 {
     const QByteArray path = QFile::encodeName(APath);
-    if (mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return false;
     struct stat info {};
-    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    return (info.st_mode & (S_IRWXG | S_IRWXO)) == 0 || chmod(path.constData(), S_IRWXU) == 0;
+    return lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()
+        && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 } // namespace
@@ -33,14 +31,8 @@ QString UseUserEngineLockFolder()
 {
     if (!qEnvironmentVariableIsEmpty(LockVariable))
         return qEnvironmentVariable(LockVariable);
-    // Without a session's runtime folder Qt makes a private one in the temp
-    // folder (and says so).
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return {};
-    const QString programFolder = runtime + QStringLiteral("/wendlor");
-    const QString lockFolder = programFolder + QStringLiteral("/firebird-lock");
-    if (!MakePrivateFolder(programFolder) || !MakePrivateFolder(lockFolder))
+    const QString lockFolder = UserRuntimeFolder(QStringLiteral("firebird-lock"));
+    if (lockFolder.isEmpty() || !IsPrivateFolder(QFileInfo(lockFolder).path()) || !IsPrivateFolder(lockFolder))
         return {};
     qputenv(LockVariable, QFile::encodeName(lockFolder));
     return lockFolder;

@@ -1,6 +1,6 @@
 #include "updater/common/UMMutex.h"
 
-#include "updater/common/UMUserRuntime.h"
+#include "core/base/UMUserRuntime.h"
 
 #include <QLockFile>
 #include <QUrl>

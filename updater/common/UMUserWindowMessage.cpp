@@ -1,6 +1,6 @@
 #include "updater/common/UMUserWindowMessage.h"
 
-#include "updater/common/UMUserRuntime.h"
+#include "core/base/UMUserRuntime.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

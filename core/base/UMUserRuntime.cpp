@@ -1,4 +1,4 @@
-#include "updater/common/UMUserRuntime.h"
+#include "core/base/UMUserRuntime.h"
 
 #include <QDir>
 #include <QFile>

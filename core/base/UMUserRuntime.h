@@ -1,7 +1,7 @@
 #pragma once
-// The folder in which the programs of one user meet: single-instance locks
-// and the sockets of registered messages. It lies in the user's runtime
-// folder, which only that user can enter.
+// The folder in which the programs of one user meet: single-instance locks,
+// the sockets of registered messages and the embedded engine's locks. It
+// lies in the user's runtime folder, which only that user can enter.
 
 #include <QString>
 
