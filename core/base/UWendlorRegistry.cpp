@@ -5,12 +5,27 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtDebug>
 
 #include <functional>
 
 namespace {
+
+// Whether this user can write the machine settings file (or create it).
+bool MachineSettingsWritable()
+{
+    const QFileInfo file(MEOpenHive(TMEHive::Machine)->fileName());
+    if (file.exists())
+        return file.isFile() && file.isWritable();
+    // A missing file is created in its folder, and missing folders in the
+    // nearest one that exists.
+    QFileInfo folder(file.path());
+    while (!folder.exists() && !folder.isRoot())
+        folder.setFile(folder.path());
+    return folder.isDir() && folder.isWritable();
+}
 
 const QString Database = QStringLiteral("database");
 const QString Cards = QStringLiteral("cards");
@@ -243,8 +258,15 @@ void TWendlorRegistry::StoreProperties()
             errors << e.Message();
         }
     };
-    store(TMEHive::Machine, Database, [this](TRegKey &k) {
-        k.Write(QStringLiteral("LastUser"), FLastUser);
+    // The last user is the machine's where the machine settings can be
+    // written; a user who may not write them keeps it in his own settings,
+    // where it is read from when the machine has none.
+    const bool machineLastUser = MachineSettingsWritable();
+    if (!machineLastUser)
+        store(TMEHive::User, Database, [this](TRegKey &k) { k.Write(QStringLiteral("LastUser"), FLastUser); });
+    store(TMEHive::Machine, Database, [this, machineLastUser](TRegKey &k) {
+        if (machineLastUser)
+            k.Write(QStringLiteral("LastUser"), FLastUser);
         k.Write(QStringLiteral("BackupDir"), FBackupDir);
         k.Write(QStringLiteral("ExportDir"), FExportDir);
         k.WriteBoolean(QStringLiteral("PrintCardsPeriodyA4"), FPrintCardsPeriodyA4);

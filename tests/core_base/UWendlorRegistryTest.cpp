@@ -264,6 +264,23 @@ TEST_F(WendlorRegistryTest, FailedMachineSaveDoesNotFailTheUsersSaves)
     EXPECT_THROW(r.SetDBServerName("srv2"), EWendlorRegistryError);
 }
 
+// A user who may not write the machine settings keeps the last user in his
+// own settings, from which the next start offers it.
+TEST_F(WendlorRegistryTest, LastUserOfAUserWithoutMachineRightsStaysHis)
+{
+    SetRaw(TMEHive::Machine, "AppDir", "/opt/wendlor");
+    LockMachineFile();
+    TWendlorRegistry r;
+    r.SetLastUser(QStringLiteral("NOVAK"));
+    try {
+        r.StoreProperties();
+    } catch (const EWendlorRegistryError &) {
+        // The machine's other values cannot be written here; that is its own report.
+    }
+    EXPECT_EQ(Raw(TMEHive::User, "database/LastUser"), QVariant("NOVAK"));
+    EXPECT_EQ(TWendlorRegistry().LastUser(), QStringLiteral("NOVAK"));
+}
+
 // A save in which nothing changed leaves both settings files as they are
 // (a rewrite would drop the comment added here); a changed value is still
 // written, into its own file only.
