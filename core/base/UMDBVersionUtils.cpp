@@ -1,5 +1,7 @@
 #include "core/base/UMDBVersionUtils.h"
 
+#include "core/base/UMDetachedProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -196,12 +198,9 @@ int RunWebUpdateProcess(const QString &AProgram, const QStringList &AParams, boo
 {
     const QString workDir = QFileInfo(AProgram).absolutePath();
     if (!AWait) {
-        QProcess starter;
-        starter.setProgram(AProgram);
-        starter.setArguments(AParams);
-        starter.setWorkingDirectory(workDir);
-        if (!starter.startDetached())
-            throw Exception(QStringLiteral("Program \"%1\" nelze spustit").arg(AProgram));
+        QString error;
+        if (!StartDetachedProcess(AProgram, AParams, workDir, &error))
+            throw Exception(QStringLiteral("Program \"%1\" nelze spustit: %2").arg(AProgram, error));
         return 0;
     }
 
