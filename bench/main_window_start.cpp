@@ -1,18 +1,29 @@
-// Start and exit of the main window against the floor of an empty Qt MDI
-// window (QMainWindow + QMdiArea) with the same number of actions in the
-// same number of menus. Each benchmark prints its ratio to the floor as the
-// counter "x_floor".
+// The main window's start and exit, measured two ways, each against a floor
+// that prints its ratio as the counter "x_floor":
 //
-// Goal: the start (the window built as main() builds it, shown, and the
-// first turn of the event loop) at most 1.5 x the floor.
+// - BM_ProgramStart: what the user waits for. A fresh process of this
+//   program is started as the program starts (the application, the Czech
+//   texts and locale, the main window built, shown, and the first turn of
+//   the event loop, where the silent update check starts) against a fresh
+//   process of start_floor, a program that links Qt Widgets only and shows
+//   an empty Qt MDI window (QMainWindow + QMdiArea) with the same number of
+//   actions in the same number of menus. Each child reports the time from
+//   the parent's clock reading before it was started to its first event-
+//   loop turn. Goal: at most 1.5 x the floor.
+// - BM_MainWindowStart / BM_MainWindowExit: the window alone built, shown
+//   and closed again inside one warm process, against the same empty window
+//   built in that process; this shows what the window's own building and
+//   painting cost once the libraries, fonts and style are loaded.
 //
-// The start runs without a database: the data module is not logged in and
+// Everything runs without a database: the data module is not logged in and
 // the updater started by the silent update check is a stand-in script in a
 // temp folder, never the real one. Both settings hives live in a temp
 // folder. Run under QT_QPA_PLATFORM=offscreen (set here when unset).
 
 #include "core/UMDataModuleIntf.h"
+#include "core/UMLocaleCorrect.h"
 #include "core/UMain.h"
+#include "core/cxStringCZ.h"
 #include "core/base/UMDBVersionUtils.h"
 #include "core/base/UMEQuestions.h"
 #include "core/base/UWendlorRegistry.h"
@@ -26,12 +37,17 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +67,7 @@ public:
 
 struct TFixture
 {
-    QTemporaryDir Dir;
+    QString Root;
     QString UpdaterDir;
     TMNotConnectedDataModule DataModule;
     int ActionCount = 0;
@@ -71,7 +87,7 @@ std::unique_ptr<TMainForm> StartMainForm()
         ++Fixture->UpdateChecks;
         TWebUpdateClientContext context = AContext;
         context.ProgramDir = Fixture->UpdaterDir;
-        context.DownloadDir = Fixture->Dir.filePath(QStringLiteral("Temp"));
+        context.DownloadDir = QDir(Fixture->Root).filePath(QStringLiteral("Temp"));
         return RunWebUpdateClient(AForce, context);
     };
     TMainForm::TMSettings settings;
@@ -154,23 +170,97 @@ void BM_MainWindowExit(benchmark::State &AState)
 }
 BENCHMARK(BM_MainWindowExit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+
+long long MonotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Starts AProgram with the parent's clock reading first among its
+// arguments and answers the seconds it reports; a failed child stops the
+// benchmark.
+double RunStartChild(benchmark::State &AState, const QString &AProgram, QStringList AArgs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    AArgs.prepend(QString::number(MonotonicNs()));
+    child.start(AProgram, AArgs);
+    if (!child.waitForFinished(30000) || child.exitCode() != 0) {
+        AState.SkipWithError("a start child failed");
+        return 0;
+    }
+    bool ok = false;
+    const double ns = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    if (!ok)
+        AState.SkipWithError("a start child reported nothing");
+    return ns / 1e9;
+}
+
+void BM_ProgramStart(benchmark::State &AState)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    double floor = 0;
+    double total = 0;
+    for (auto _ : AState) {
+        floor += RunStartChild(AState, QStringLiteral(WENDLOR_START_FLOOR),
+                               {QString::number(Fixture->ActionCount), QString::number(Fixture->MenuCount)});
+        const double took = RunStartChild(AState, self, {QStringLiteral("--start-child"), Fixture->Root});
+        total += took;
+        AState.SetIterationTime(took);
+    }
+    if (floor > 0)
+        AState.counters["x_floor"] = total / floor;
+}
+BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The child of BM_ProgramStart: this program started as the real one
+// starts, up to its first event-loop turn; prints the nanoseconds since the
+// clock reading in AFrom and ends without tearing anything down.
+[[noreturn]] void StartChild(int argc, char **argv, long long AFrom, const QString &ADir)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(ADir).filePath(QStringLiteral("user")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, QDir(ADir).filePath(QStringLiteral("machine")));
+    QApplication app(argc, argv);
+    InitCzechUITexts(app);
+    SetAppLocale(CzechLocale());
+    TSilentQuestions questions;
+    SetMEQuestions(&questions);
+    TFixture fixture;
+    fixture.Root = ADir;
+    fixture.UpdaterDir = QDir(ADir).filePath(QStringLiteral("updater"));
+    Fixture = &fixture;
+    auto form = StartMainForm();
+    QLocale::setDefault(CzechLocale());
+    ReadFormatSettings();
+    QCoreApplication::processEvents();
+    std::printf("%lld\n", MonotonicNs() - AFrom);
+    std::fflush(stdout);
+    _exit(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // <clock> --start-child <folder>: one start measured by BM_ProgramStart.
+    if (argc == 4 && std::strcmp(argv[2], "--start-child") == 0)
+        StartChild(argc, argv, std::atoll(argv[1]), QString::fromLocal8Bit(argv[3]));
     QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
     TFixture fixture;
+    fixture.Root = dir.path();
     Fixture = &fixture;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fixture.Dir.filePath(QStringLiteral("user")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, fixture.Dir.filePath(QStringLiteral("machine")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("machine")));
     QApplication app(argc, argv);
     TSilentQuestions questions;
     SetMEQuestions(&questions);
 
     // The updater's stand-in: ends at once.
-    fixture.UpdaterDir = fixture.Dir.filePath(QStringLiteral("updater"));
+    fixture.UpdaterDir = dir.filePath(QStringLiteral("updater"));
     QDir().mkpath(fixture.UpdaterDir);
     QFile updater(QDir(fixture.UpdaterDir).filePath(QLatin1String(WebUpdaterProgramName)));
     if (!updater.open(QIODevice::WriteOnly) || updater.write("#!/bin/sh\nexit 0\n") < 0)
