@@ -265,8 +265,18 @@ QEvent::Type TMWindowMessageEvent::EventType()
 
 // ----------------------------------------------------------------- creation
 
+namespace {
+TMainForm *CurrentMainForm = nullptr;
+} // namespace
+
+TMainForm *MainForm()
+{
+    return CurrentMainForm;
+}
+
 TMainForm::TMainForm(const QStringList &AArgs, QWidget *AParent) : QMainWindow(AParent)
 {
+    CurrentMainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProgramTitle());
     CorrectDateSeparator();
@@ -302,6 +312,8 @@ TMainForm::TMainForm(const QStringList &AArgs, QWidget *AParent) : QMainWindow(A
 
 TMainForm::~TMainForm()
 {
+    if (CurrentMainForm == this)
+        CurrentMainForm = nullptr;
     FDestroying = true;
     FTimer1.stop();
     // The client area outlives this part of the window while it is torn

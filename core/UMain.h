@@ -239,3 +239,8 @@ private:
 
     QTimer FTimer1;
 };
+
+// The program's main window: the one created last and not yet destroyed;
+// nullptr when there is none (the data forms reach the busy lock, the MDI
+// area, the status bar and the progress display through it).
+TMainForm *MainForm();
