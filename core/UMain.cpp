@@ -1,5 +1,7 @@
 #include "core/UMain.h"
 
+#include "core/UMImages.h"
+
 #include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
 #include "core/UMcxEditorsClassHelpers.h"
@@ -53,42 +55,6 @@ constexpr int BackgroundWidth = 330;
 constexpr int MarqueeSpeed = 5;
 constexpr qint64 PasswordWaitMs = 5000;
 
-// The pictures of the status bar's image list, as the style draws them.
-QIcon LoadStatusImage(QStyle *AStyle, int AIndex)
-{
-    switch (AIndex) {
-    case TMainForm::imgDBNotActive:
-        return AStyle->standardIcon(QStyle::SP_BrowserStop);
-    case TMainForm::imgUserLoggedIn:
-        return AStyle->standardIcon(QStyle::SP_DialogApplyButton);
-    case TMainForm::imgLoggingIn:
-        return AStyle->standardIcon(QStyle::SP_BrowserReload);
-    case TMainForm::imgConnectedUsers:
-        return AStyle->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case TMainForm::imgInternet:
-        return AStyle->standardIcon(QStyle::SP_DriveNetIcon);
-    case TMainForm::imgNationalBody:
-        return AStyle->standardIcon(QStyle::SP_ComputerIcon);
-    default:
-        return {};
-    }
-}
-
-// The same, each picture loaded once for the current style.
-QIcon StatusImage(int AIndex)
-{
-    static QPointer<QStyle> loadedFor;
-    static QHash<int, QIcon> loaded;
-    QStyle *style = QApplication::style();
-    if (loadedFor != style) {
-        loaded.clear();
-        loadedFor = style;
-    }
-    auto found = loaded.constFind(AIndex);
-    if (found == loaded.constEnd())
-        found = loaded.insert(AIndex, LoadStatusImage(style, AIndex));
-    return *found;
-}
 
 // The MDI client area with the background picture in its middle. The
 // picture is rendered once for its size on the screen and then only drawn.
@@ -204,7 +170,7 @@ public:
     void SetImageIndex(int AIndex)
     {
         FImageIndex = AIndex;
-        const QIcon icon = StatusImage(AIndex);
+        const QIcon icon = MainImage(AIndex);
         FImage->setVisible(!icon.isNull());
         FImage->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
     }
@@ -242,7 +208,7 @@ protected:
         const int offset = qMax(0, (height() - imageSize) / 2);
         const auto draw = [&](int AImage, int ALeft, bool AEnabled) {
             painter.drawPixmap(ALeft, offset,
-                               StatusImage(AImage).pixmap(imageSize, imageSize,
+                               MainImage(AImage).pixmap(imageSize, imageSize,
                                                           AEnabled ? QIcon::Normal : QIcon::Disabled));
         };
         draw(imgInternet, offset, InternetConnected && InternetConnected());

@@ -9,6 +9,7 @@
 
 #include "core/UMAppOpeners.h"
 #include "core/UMDataModuleIntf.h"
+#include "core/UMImages.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 
 #include <QEvent>
@@ -58,14 +59,15 @@ public:
         SBPanelInternet = 4,
         SBPanelConnectedUserCount = 5
     };
-    // Images of the status bar.
+    // Images of the status bar (indexes of the program's picture list,
+    // UMImages.h).
     enum TMSBImage {
-        imgDBNotActive = 5,
-        imgUserLoggedIn = 6,
-        imgInternet = 22,
-        imgLoggingIn = 30,
-        imgConnectedUsers = 41,
-        imgNationalBody = 47
+        imgDBNotActive = ::imgDBNotActive,
+        imgUserLoggedIn = ::imgUserLoggedIn,
+        imgInternet = ::imgInternet,
+        imgLoggingIn = ::imgLoggingIn,
+        imgConnectedUsers = ::imgConnectedUsers,
+        imgNationalBody = ::imgNationalBody
     };
     // Addresses the menu opens (settings).
     struct TMSettings
