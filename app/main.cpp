@@ -1,5 +1,6 @@
 // The main program vezedoru: start-up and the openers table that wires the subsystems together.
 #include "core/UDM1MainFormLink.h"
+#include "core/UDMPresets.h"
 #include "core/UMAppInstances.h"
 #include "core/UMDataModuleIntf.h"
 #include "core/UMErrorDisplay.h"
@@ -128,6 +129,10 @@ int Run(TMApplication &AApp)
     args.removeFirst();
     auto mainForm = std::make_unique<TMainForm>(args);
     auto dataModule = CreateDM1(*mainForm);
+    // The lookup lists, opened at every login; gone before the data module.
+    auto presets = std::make_unique<TDMPresets>(*dataModule);
+    SetDMPresets(presets.get());
+    dataModule->SetPresets(presets.get());
 
     // A second copy tells the first to come to the front and ends here,
     // before it touches anything.

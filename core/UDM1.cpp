@@ -159,6 +159,25 @@ QString TDM1::GetGbakFileName() const
 
 // ---- accessors ------------------------------------------------------------
 
+void TDM1::SetDatabaseName(const QString &AValue)
+{
+    if (AValue == FParams.Database)
+        return;
+    FParams.Database = AValue;
+    ResetPresets();
+}
+
+void TDM1::DatabaseRestored()
+{
+    ResetPresets();
+}
+
+void TDM1::ResetPresets()
+{
+    if (FPresets)
+        FPresets->Reset();
+}
+
 bool TDM1::GetDBIsEmbedded()
 {
     return FRegistry.DBIsEmbedded();
@@ -451,6 +470,7 @@ void TDM1::DBDisconnect(bool AClearLoginParams)
         FParams.Role.clear();
         FUserNameDesc.clear();
         FDBVersion.Clear();
+        ResetPresets();
     }
     if (mainWindow) {
         mainWindow->RefreshForm();

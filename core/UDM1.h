@@ -78,7 +78,9 @@ public:
         FMainWindowLink = std::move(AMainWindow);
         FMainWindow = FMainWindowLink.get();
     }
+    IMDM1MainWindow *MainWindow() const { return FMainWindow; }
     void SetPresets(IMPresets *APresets) { FPresets = APresets; }
+    IMPresets *Presets() const { return FPresets; }
     void SetFileUpdate(std::unique_ptr<IMEDBFileUpdate> AFileUpdate) { FFileUpdate = std::move(AFileUpdate); }
     IMEDBFileUpdate &FileUpdate() { return *FFileUpdate; }
     // Picks a welder for DeleteWelder() (set by the worker register).
@@ -88,7 +90,8 @@ public:
     std::function<void(bool AMailToAutor)> OnBackupDB;
 
     // The database both connections name (the settings' DatabaseName).
-    void SetDatabaseName(const QString &AValue) { FParams.Database = AValue; }
+    // Another database drops the presets read from the old one.
+    void SetDatabaseName(const QString &AValue);
     QString DatabaseName() const { return FParams.Database; }
     db::Attachment &Database() { return FDatabase; }
 
@@ -136,6 +139,10 @@ public:
     // message); a control-data error is shown here as a warning and its
     // control focused. A silent stop and a notice are not logged.
     void HandleException(const std::exception &E);
+
+    // The restore and the restructure call it once the database file has
+    // been replaced: the presets read from the old one are dropped.
+    void DatabaseRestored();
 
     // The first column of the first row, and the whole first row.
     QVariant QueryValue(const QString &ASQL, const QVariantMap &AParams = {});
@@ -194,6 +201,7 @@ private:
     void ShowError(const std::exception &AError);
     void ConnectionLost();
     void EmptyTempDir();
+    void ResetPresets();
 
     TWendlorRegistry &FRegistry;
     db::Attachment FDatabase;

@@ -1,7 +1,7 @@
 #pragma once
 // The presets module (lookup lists kept in memory) as the main data module
-// uses it: the lists are opened at every login. Until the presets module
-// exists the data module holds TMPresetsNotBuilt, which has no lists.
+// uses it: the lists are opened at every login and dropped whenever the
+// database behind the data module goes away or changes.
 
 class IMPresets
 {
@@ -10,14 +10,7 @@ public:
     // Loads the lists that are due (all of them with ABForce); answers the
     // number of rows loaded. A failing list raises.
     virtual int OpenDatasets(bool ABForce) = 0;
-};
-
-class TMPresetsNotBuilt : public IMPresets
-{
-public:
-    int OpenDatasets(bool ABForce) override
-    {
-        (void)ABForce;
-        return 0;
-    }
+    // Forgets everything read from the database (logout, another database,
+    // a restored one), so that no list of another database survives.
+    virtual void Reset() {}
 };
