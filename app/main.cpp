@@ -1,5 +1,6 @@
 // The main program vezedoru: start-up and the openers table that wires the subsystems together.
 #include "core/UDM1MainFormLink.h"
+#include "core/UDataEvents.h"
 #include "core/UDMPresets.h"
 #include "core/UMAppInstances.h"
 #include "core/UMDataModuleIntf.h"
@@ -101,6 +102,7 @@ TMAppOpeners ProgramOpeners()
     o.ShowZkouskyTPG927 = ShowZkouskyTPG927;
     o.ShowZkouskyTNZ = ShowZkouskyTNZ;
     o.ShowWPS = ShowWPS;
+    o.ShowEventLog = ShowDataEvents;
     o.DeleteWelder = [] {
         if (TDM1 *dataModule = DM1())
             dataModule->DeleteWelder();

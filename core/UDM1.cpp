@@ -429,7 +429,7 @@ void TDM1::RemindBackup()
 {
     const int days = FRegistry.CheckLastBackupAfter();
     const QVariant since = QueryValue(
-        QStringLiteral("select min(CURRENT_DATE - cast(DATUM as DATE)) as ROZDIL from UDALOSTI where KOD = :P_KOD"),
+        QStringLiteral("select min(CURRENT_DATE - cast(DATUM as DATE)) as ROZDIL from UDALOSTI_UZIVATELE where KOD = :P_KOD"),
         {{QStringLiteral("P_KOD"), static_cast<int>(ecBackup)}});
     if (!since.isNull() && since.toLongLong() < days)
         return;

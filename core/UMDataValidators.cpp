@@ -175,3 +175,35 @@ TMBaseValidator *TMValidators::FirstInvalid() const
             return v.get();
     return nullptr;
 }
+
+TMBaseValidator *TMValidators::FirstFor(const QWidget *AControl) const
+{
+    for (const auto &v : FItems)
+        if (v->ControlToValidate() == AControl)
+            return v.get();
+    return nullptr;
+}
+
+int TMValidators::RemoveFor(const QWidget *AControl)
+{
+    int removed = 0;
+    for (auto it = FItems.end(); it != FItems.begin();) {
+        --it;
+        if ((*it)->ControlToValidate() == AControl) {
+            it = FItems.erase(it);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void TMValidators::Remove(const TMBaseValidator *AValidator)
+{
+    std::erase_if(FItems, [AValidator](const auto &v) { return v.get() == AValidator; });
+}
+
+void TMValidators::ClearMarks()
+{
+    for (const auto &v : FItems)
+        MarkControl(v->ControlToValidate(), false);
+}

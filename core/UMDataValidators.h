@@ -130,6 +130,15 @@ public:
     bool ValidateControl(QWidget *AControl);
     // The first validator found invalid by the last run, or nullptr.
     TMBaseValidator *FirstInvalid() const;
+    // The first validator of the control, or nullptr.
+    TMBaseValidator *FirstFor(const QWidget *AControl) const;
+    // Frees every validator of the control (the last first); answers how
+    // many there were.
+    int RemoveFor(const QWidget *AControl);
+    // Frees one validator.
+    void Remove(const TMBaseValidator *AValidator);
+    // Takes the failure marks off every control.
+    void ClearMarks();
 
 private:
     bool Run(QWidget *AOnly);

@@ -1,6 +1,7 @@
 #include "dbadmin/UMDBUtilsFormRtn.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -35,13 +36,15 @@ bool TMDBEnterAsTab::eventFilter(QObject *AWatched, QEvent *AEvent)
         || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     auto *control = static_cast<QWidget *>(AWatched);
-    if (control != control->window()->focusWidget() || control->window() != FForm)
+    // The form may be a window of its own or a child window inside the main
+    // window: what counts is that the control lies in it.
+    if (control != QApplication::focusWidget() || !FForm->isAncestorOf(control))
         return false;
     if (EnterHandled(control))
         return false;
     // The next control in the tab order that can take the focus.
     for (QWidget *next = control->nextInFocusChain(); next && next != control; next = next->nextInFocusChain()) {
-        if (next->window() == FForm && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+        if (FForm->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
             next->setFocus(Qt::TabFocusReason);
             break;
         }

@@ -48,6 +48,17 @@ CREATE TABLE UDALOSTI (
 CREATE DESCENDING INDEX IDX_UDALOSTI_ID_DESC ON UDALOSTI (ID);
 CREATE INDEX IDX_UDALOSTI_KOD ON UDALOSTI (KOD);
 
+/*
+ * The event log as a login may read it (the log holds error texts): his own
+ * events and the backups, whose dates every user's backup reminder counts;
+ * the database's owner, SYSDBA and the role RDB$ADMIN see every event.
+ * Ordinary logins may read only this view, not the table.
+ */
+CREATE VIEW UDALOSTI_UZIVATELE (ID, KOD, DATUM, JMENOPC, IPADRESA, UZIVATEL, POPIS, DATA) AS
+  SELECT ID, KOD, DATUM, JMENOPC, IPADRESA, UZIVATEL, POPIS, DATA FROM UDALOSTI
+  WHERE UZIVATEL = CURRENT_USER OR KOD = 3
+     OR CURRENT_USER IN ('SYSDBA', 'ROVARODUD') OR CURRENT_ROLE = 'RDB$ADMIN';
+
 SET TERM ^ ;
 
 CREATE TRIGGER UDALOSTI_BI FOR UDALOSTI

@@ -13,9 +13,12 @@
  * - all data tables and views: SELECT, INSERT, UPDATE, DELETE, REFERENCES;
  *   USERS too: it serves only the local version, where the user-accounts
  *   window of any user keeps it (a server checks its own logins);
- * - POPISDB, KLIENT_SOUBORY, UDALOSTI: SELECT only. The version and the
- *   client files are written by the installer (owner), the event log only
- *   through PROC_NOVAUDALOST; RDB$ADMIN gets every privilege on them;
+ * - POPISDB, KLIENT_SOUBORY, UDALOSTI_UZIVATELE: SELECT only. The version
+ *   and the client files are written by the installer (owner); the event
+ *   log is written only through PROC_NOVAUDALOST and read through the view
+ *   UDALOSTI_UZIVATELE, which shows a login his own events; the table
+ *   UDALOSTI itself is the owner's and RDB$ADMIN's. RDB$ADMIN gets every
+ *   privilege on all of them;
  * - every procedure and function: EXECUTE; every generator and exception:
  *   USAGE.
  */
@@ -48,7 +51,9 @@ BEGIN
     V_OBJEKT = IIF(V_DRUH = 'TABLE', '', V_DRUH || ' ') || '"' || V_JMENO || '"';
     V_PRAVO = DECODE(V_DRUH, 'TABLE', 'ALL', 'PROCEDURE', 'EXECUTE', 'FUNCTION', 'EXECUTE',
                      'USAGE');
-    IF (V_DRUH = 'TABLE' AND V_JMENO IN ('POPISDB', 'KLIENT_SOUBORY', 'UDALOSTI')) THEN
+    IF (V_DRUH = 'TABLE' AND V_JMENO = 'UDALOSTI') THEN
+      EXECUTE STATEMENT 'GRANT ALL ON ' || V_OBJEKT || ' TO ROLE RDB$ADMIN';
+    ELSE IF (V_DRUH = 'TABLE' AND V_JMENO IN ('POPISDB', 'KLIENT_SOUBORY', 'UDALOSTI_UZIVATELE')) THEN
     BEGIN
       EXECUTE STATEMENT 'GRANT SELECT ON ' || V_OBJEKT || ' TO PUBLIC';
       EXECUTE STATEMENT 'GRANT ALL ON ' || V_OBJEKT || ' TO ROLE RDB$ADMIN';
@@ -72,7 +77,8 @@ END^
 SET TERM ; ^
 COMMIT;
 
-/* The event log is written through its procedure only. */
+/* The event log is written through its procedure only and read through its view. */
 GRANT SELECT, INSERT, DELETE ON UDALOSTI TO PROCEDURE PROC_NOVAUDALOST;
+GRANT SELECT ON UDALOSTI TO VIEW UDALOSTI_UZIVATELE;
 
 COMMIT;

@@ -53,11 +53,19 @@ void CheckOrdinaryLogin(db::Attachment &user, db::Attachment &admin)
     EXPECT_EQ(id.toLongLong(), -11);
     db::Statement::ExecuteSql(user, nullptr, QStringLiteral("INSERT INTO D705 (IDSVARECE, ZKOUSKA) VALUES (-11, 'ZK 111 1.1')"));
     db::Statement::ExecuteSql(user, nullptr, QStringLiteral("EXECUTE PROCEDURE PROC_NOVAUDALOST(1, 'Přihlášení uživatele', 'PC', NULL, 1000)"));
-    EXPECT_EQ(db::Statement::QueryValue(user, nullptr, QStringLiteral("SELECT COUNT(*) FROM UDALOSTI")).toInt(), 1);
+    // The log is read through its view: the login's own events and the
+    // backups, not other logins' events.
+    db::Statement::ExecuteSql(admin, nullptr, QStringLiteral("EXECUTE PROCEDURE PROC_NOVAUDALOST(0, 'cizí chyba', 'PC', NULL, 1000)"));
+    db::Statement::ExecuteSql(admin, nullptr, QStringLiteral("EXECUTE PROCEDURE PROC_NOVAUDALOST(3, 'Zálohování databáze', 'PC', NULL, 1000)"));
+    EXPECT_EQ(db::Statement::QueryValue(user, nullptr, QStringLiteral("SELECT LIST(KOD, ',') FROM (SELECT KOD FROM UDALOSTI_UZIVATELE ORDER BY ID)")).toString(),
+              QStringLiteral("1,3"));
+    EXPECT_EQ(db::Statement::QueryValue(admin, nullptr, QStringLiteral("SELECT COUNT(*) FROM UDALOSTI_UZIVATELE")).toInt(), 3);
+    EXPECT_THROW(db::Statement::QueryValue(user, nullptr, QStringLiteral("SELECT COUNT(*) FROM UDALOSTI")), db::EFbError);
     db::Statement::ExecuteSql(user, nullptr, QStringLiteral("INSERT INTO USERS (USER_NAME) VALUES ('NOVAK')"));
     EXPECT_FALSE(db::Statement::QueryValue(user, nullptr, QStringLiteral("SELECT MAJORVERSION FROM POPISDB")).isNull());
 
     for (const char *sql : {"INSERT INTO UDALOSTI (KOD, POPIS) VALUES (0, 'podvrh')", "DELETE FROM UDALOSTI",
+                            "DELETE FROM UDALOSTI_UZIVATELE", "UPDATE UDALOSTI_UZIVATELE SET POPIS = 'x'",
                             "UPDATE POPISDB SET MAJORVERSION = 9", "DELETE FROM KLIENT_SOUBORY"})
         EXPECT_THROW(db::Statement::ExecuteSql(user, nullptr, QString::fromLatin1(sql)), db::EFbError) << sql;
 

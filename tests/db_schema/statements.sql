@@ -24,7 +24,7 @@ from RDB$DATABASE;
 delete from TERMINYPERIODY where DATUMZKOUSKY < :P_DATUM;
 
 -- main data module: days since the last backup
-select min(CURRENT_DATE - cast(DATUM as DATE)) as ROZDIL from UDALOSTI where KOD = 3;
+select min(CURRENT_DATE - cast(DATUM as DATE)) as ROZDIL from UDALOSTI_UZIVATELE where KOD = 3;
 
 -- number series: shared-series flag of a school
 select SPOLCISELNARADA from
@@ -120,7 +120,7 @@ delete from OSOBNI where IDSVARECE = :I;
 select ZO,DIVIZE,EVCISLO from SKOLY where ATBPLASTY = 1;
 
 -- event log window
-select * from UDALOSTI order by ID DESCENDING;
+select KOD, ID, DATUM, JMENOPC, IPADRESA, UZIVATEL, POPIS from UDALOSTI_UZIVATELE order by ID DESCENDING;
 
 -- presets data module: základní materiály with descriptions
 select ZAKLMAT, POPIS from (select trim(ZAKLMAT) as ZAKLMAT, trim(POPIS) as POPIS,lpad(iif(ZAKLMAT like '%.%', substring(ZAKLMAT from 1 for char_length(ZAKLMAT) - 2), ZAKLMAT), 6, ' ') as Z1,iif(ZAKLMAT like '%.%', substring(ZAKLMAT from char_length(ZAKLMAT)), null) as Z2 from ZAKLMAT_POPIS order by Z1, Z2) as ZAKLMAT_POPIS;

@@ -1,0 +1,119 @@
+#include "core/UMDIChild.h"
+
+#include "core/UMain.h"
+#include "core/base/MEUtils.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The hourglass while a scope runs.
+class TMWaitCursor
+{
+public:
+    TMWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TMWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TMWaitCursor(const TMWaitCursor &) = delete;
+    TMWaitCursor &operator=(const TMWaitCursor &) = delete;
+};
+
+// A busy lock held while a scope runs.
+template <class T>
+class TMUpdateLock
+{
+public:
+    explicit TMUpdateLock(T *AOwner) : FOwner(AOwner)
+    {
+        if (FOwner)
+            FOwner->BeginUpdate();
+    }
+    ~TMUpdateLock()
+    {
+        if (FOwner)
+            FOwner->EndUpdate();
+    }
+    TMUpdateLock(const TMUpdateLock &) = delete;
+    TMUpdateLock &operator=(const TMUpdateLock &) = delete;
+
+private:
+    T *FOwner;
+};
+
+QMdiSubWindow *FindOpenWindow(QMdiArea *AArea, const QMetaObject &AClass)
+{
+    for (QMdiSubWindow *child : AArea->subWindowList()) {
+        if (child->widget() && qstrcmp(child->widget()->metaObject()->className(), AClass.className()) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TFormMDIChild::TFormMDIChild(QWidget *AParent) : TFormZuvuBase(AParent) {}
+
+TFormMDIChild *TFormMDIChild::CreateForm(const QMetaObject &AClass, const std::function<TFormMDIChild *()> &ACreate,
+                                         bool ABShowWarning)
+{
+    TMWaitCursor cursor;
+    TMainForm *mainForm = MainForm();
+    if (!mainForm)
+        throw Exception(QStringLiteral("Hlavní okno programu neexistuje"));
+    QMdiArea *area = mainForm->MDIArea();
+    if (QMdiSubWindow *open = FindOpenWindow(area, AClass)) {
+        if (open->isMinimized())
+            open->showNormal();
+        area->setActiveSubWindow(open);
+        if (ABShowWarning)
+            ShowInfo(QStringLiteral("Tento typ formuláře smí být otevřen pouze jednou!"));
+        return static_cast<TFormMDIChild *>(open->widget());
+    }
+
+    TMUpdateLock<TMainForm> mainLock(mainForm);
+    TFormMDIChild *form = ACreate();
+    QMdiSubWindow *window = area->addSubWindow(form);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        form->FormCreate();
+        TMUpdateLock<TFormZuvuBase> formLock(form);
+        form->InitForm();
+    } catch (...) {
+        // A window that could not fill itself is not left half-filled: the
+        // next opening builds a new one.
+        delete window;
+        throw;
+    }
+    QObject::connect(area, &QMdiArea::subWindowActivated, form, [form, window](QMdiSubWindow *AActive) {
+        if (AActive == window)
+            form->RefreshForm();
+    });
+    window->show();
+    area->setActiveSubWindow(window);
+    return form;
+}
+
+void TFormMDIChild::PrintReport(const QVariant &AParams, bool APreview)
+{
+    const QVariant params = AParams;
+    {
+        TMWaitCursor cursor;
+        TMUpdateLock<TFormZuvuBase> lock(this);
+        FPrintState = APreview ? psPreview : psPrinting;
+        if (TMainForm *mainForm = MainForm()) {
+            mainForm->SetSBText(TMainForm::SBPanelMainInfo,
+                                APreview ? QStringLiteral("Probíhá náhled") : QStringLiteral("Probíhá tisk"),
+                                APreview ? imgPreview : imgPrinting);
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        try {
+            DoPrint(params, APreview);
+        } catch (...) {
+            FPrintState = psReady;
+            throw;
+        }
+        FPrintState = psReady;
+    }
+    RefreshForm();
+}
