@@ -152,10 +152,13 @@ TFormDataEvents::TFormDataEvents(db::Attachment &ADatabase, QWidget *AParent) : 
     tvEvents->setSelectionMode(QAbstractItemView::SingleSelection);
     tvEvents->setSortingEnabled(true);
     tvEvents->sortByColumn(-1, Qt::AscendingOrder);
-    tvEvents->setColumnHidden(colPopis, true);
     tvEvents->verticalHeader()->hide();
     tvEvents->horizontalHeader()->setStretchLastSection(true);
-    tvEvents->setColumnWidth(colKod, 28);
+    // The columns exist once the query is open.
+    connect(FFilter, &QAbstractItemModel::modelReset, this, [this] {
+        tvEvents->setColumnHidden(colPopis, true);
+        tvEvents->setColumnWidth(colKod, 28);
+    });
     // The picture column is not sorted by.
     connect(tvEvents->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int AColumn, Qt::SortOrder) {

@@ -72,6 +72,7 @@ TEST_F(DataEventsTest, PicturesAddressesAndTheCountUnderAFilter)
 {
     Login(QStringLiteral("ROVARODUD"), QStringLiteral("vlastnik"));
     auto form = OpenWindow();
+    EXPECT_TRUE(form->tvEvents->isColumnHidden(TFormDataEvents::colPopis)) << "the text is shown on a double-click";
     // Rows newest first: codes 3, 4, 0, 1.
     struct TCase
     {
