@@ -332,3 +332,24 @@ void TMcxGridDBTableViewHelper::InvertSelection(QTableView &AView)
     selection->select(toDeselect, QItemSelectionModel::Deselect);
     selection->select(toSelect, QItemSelectionModel::Select);
 }
+
+void TMcxGridDBTableViewHelper::FollowCurrentRow(QTableView &AView)
+{
+    QItemSelectionModel *selection = AView.selectionModel();
+    if (!selection)
+        return;
+    QObject::connect(selection, &QItemSelectionModel::currentRowChanged, &AView,
+                     [view = &AView](const QModelIndex &ACurrent) {
+                         db::DataSet *dataSet = DataSet(*view);
+                         if (!dataSet || !dataSet->Active() || !ACurrent.isValid()
+                             || dataSet->State() != db::DataSetState::Browse)
+                             return;
+                         // Down the proxies to the row of the data set.
+                         QModelIndex index = ACurrent;
+                         for (auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()); proxy;
+                              proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
+                             index = proxy->mapToSource(index);
+                         if (index.isValid() && index.row() != dataSet->RecNo())
+                             dataSet->SetRecNo(index.row());
+                     });
+}

@@ -141,6 +141,10 @@ bool CanEditDataset(const QTableView &AView);
 bool CanDeleteDataset(const QTableView &AView);
 // Every row changes its selected state.
 void InvertSelection(QTableView &AView);
+// Keeps the data set's current record on the view's current row (through
+// the proxies between them), so that editing and deleting act on the row
+// the user sees. Call it after the view has its model.
+void FollowCurrentRow(QTableView &AView);
 } // namespace TMcxGridDBTableViewHelper
 
 // Helpers over the view's model, selection and current row.

@@ -715,3 +715,26 @@ TEST_F(GridDataSetTest, ReopenWithOneParameterAndOneValue)
 }
 
 } // namespace
+
+namespace {
+
+// The row the user sees current is the data set's current record, also
+// when the list is sorted and filtered.
+TEST_F(GridDataSetTest, DataSetFollowsTheViewsCurrentRowThroughSortAndFilter)
+{
+    Welders->Open();
+    TMcxGridDBTableViewHelper::FollowCurrentRow(View);
+    Filter.sort(1, Qt::AscendingOrder); // Dvořák, Novák, Žluťoučký
+    Filter.SetFilter(QStringLiteral("IDSVARECE"), TMGridFilterOperator::NotEqual, true, QString(), 22);
+    View.setCurrentIndex(Filter.index(1, 0));
+    EXPECT_EQ(Welders->Value(QStringLiteral("PRIJMENI")).toString(), QStringLiteral("Žluťoučký"));
+    View.setCurrentIndex(Filter.index(0, 2));
+    EXPECT_EQ(Welders->Value(QStringLiteral("PRIJMENI")).toString(), QStringLiteral("Dvořák"));
+    // A record being edited is not moved away from.
+    Welders->Edit();
+    View.setCurrentIndex(Filter.index(1, 0));
+    EXPECT_EQ(Welders->Value(QStringLiteral("PRIJMENI")).toString(), QStringLiteral("Dvořák"));
+    Welders->Cancel();
+}
+
+} // namespace
