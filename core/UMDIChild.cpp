@@ -1,5 +1,6 @@
 #include "core/UMDIChild.h"
 
+#include "core/UMNotBuiltYet.h"
 #include "core/UMain.h"
 #include "core/base/MEUtils.h"
 
@@ -92,6 +93,13 @@ TFormMDIChild *TFormMDIChild::CreateForm(const QMetaObject &AClass, const std::f
     window->show();
     area->setActiveSubWindow(window);
     return form;
+}
+
+void TFormMDIChild::DoPrint(const QVariant &AParams, bool APreview)
+{
+    Q_UNUSED(AParams)
+    Q_UNUSED(APreview)
+    RaiseNotBuiltYet();
 }
 
 void TFormMDIChild::PrintReport(const QVariant &AParams, bool APreview)

@@ -15,7 +15,7 @@
 //     protected:
 //         void InitForm() override;                        // opens the data
 //         void DoPrint(const QVariant &, bool) override;   // its printout
-//     };
+//     };                                                   // (when it has one)
 //     void ShowPSC() { TFormMDIChild::CreateForm<TFormPSC>(false); }
 //
 // The window's datasets get the main database by themselves (FormCreate);
@@ -60,7 +60,9 @@ public:
     virtual void RefreshForm() = 0;
 
 protected:
-    virtual void DoPrint(const QVariant &AParams, bool APreview) = 0;
+    // The window's printout; until a window has one, printing raises the
+    // "not available yet" notice.
+    virtual void DoPrint(const QVariant &AParams, bool APreview);
     virtual void InitForm() = 0;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/MEExceptions.h"
 #include "core/UFormModalDialog.h"
 #include "core/UMDIChild.h"
+#include "core/UMNotBuiltYet.h"
 #include "core/UMain.h"
 #include "core/base/UWendlorRegistry.h"
 #include "platform/db/DataSet.h"
@@ -50,6 +51,17 @@ protected:
         if (OnPrint)
             OnPrint(APreview);
     }
+};
+
+// A list window without a printout of its own.
+class TNoPrintForm : public TFormMDIChild
+{
+    Q_OBJECT
+public:
+    void RefreshForm() override {}
+
+protected:
+    void InitForm() override {}
 };
 
 // A second class of the same kind: its windows count apart.
@@ -158,6 +170,14 @@ TEST_F(FormBasesTest, PrintingSetsTheStateAndRestoresItOnEveryPath)
     EXPECT_FALSE(form->IsUpdateLocked());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form->Refreshes, refreshes + 1) << "no refresh after a failed print";
+}
+
+TEST_F(FormBasesTest, AWindowWithoutAPrintoutSaysSoAndStaysReady)
+{
+    TNoPrintForm *form = TFormMDIChild::CreateForm<TNoPrintForm>(false);
+    EXPECT_THROW(form->PrintReport(QVariant(), false), EMNotBuiltYet);
+    EXPECT_EQ(form->PrintState(), psReady);
+    EXPECT_FALSE(form->IsUpdateLocked());
 }
 
 TEST_F(FormBasesTest, ValidatorsStopAtTheFirstEmptyField)
