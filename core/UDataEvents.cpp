@@ -2,6 +2,7 @@
 
 #include "core/UDM1.h"
 #include "core/UMImages.h"
+#include "core/UMScopeGuards.h"
 #include "core/UMcxGridClassHelpers.h"
 #include "core/base/UMEQuestions.h"
 #include "platform/db/DataSet.h"
@@ -71,16 +72,6 @@ public:
         }
         return QIdentityProxyModel::headerData(ASection, AOrientation, ARole);
     }
-};
-
-// The hourglass while a scope runs.
-class TMSQLWaitCursor
-{
-public:
-    TMSQLWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TMSQLWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TMSQLWaitCursor(const TMSQLWaitCursor &) = delete;
-    TMSQLWaitCursor &operator=(const TMSQLWaitCursor &) = delete;
 };
 
 } // namespace
@@ -187,7 +178,7 @@ TFormDataEvents::~TFormDataEvents() = default;
 
 void TFormDataEvents::ActionExecQueryExecute()
 {
-    TMSQLWaitCursor cursor;
+    TMWaitCursor cursor;
     IBCQueryEvents->Close();
     IBCQueryEvents->Open();
     tvEvents->setFocus();

@@ -1,6 +1,7 @@
 #include "core/UMDIChild.h"
 
 #include "core/UMNotBuiltYet.h"
+#include "core/UMScopeGuards.h"
 #include "core/UMain.h"
 #include "core/base/MEUtils.h"
 
@@ -9,38 +10,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-
-// The hourglass while a scope runs.
-class TMWaitCursor
-{
-public:
-    TMWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TMWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TMWaitCursor(const TMWaitCursor &) = delete;
-    TMWaitCursor &operator=(const TMWaitCursor &) = delete;
-};
-
-// A busy lock held while a scope runs.
-template <class T>
-class TMUpdateLock
-{
-public:
-    explicit TMUpdateLock(T *AOwner) : FOwner(AOwner)
-    {
-        if (FOwner)
-            FOwner->BeginUpdate();
-    }
-    ~TMUpdateLock()
-    {
-        if (FOwner)
-            FOwner->EndUpdate();
-    }
-    TMUpdateLock(const TMUpdateLock &) = delete;
-    TMUpdateLock &operator=(const TMUpdateLock &) = delete;
-
-private:
-    T *FOwner;
-};
 
 QMdiSubWindow *FindOpenWindow(QMdiArea *AArea, const QMetaObject &AClass)
 {
