@@ -2,6 +2,7 @@
 #include "core/UDM1MainFormLink.h"
 #include "core/UDataEvents.h"
 #include "core/UDMPresets.h"
+#include "core/UMEditRepository.h"
 #include "core/UMAppInstances.h"
 #include "core/UMDataModuleIntf.h"
 #include "core/UMErrorDisplay.h"
@@ -135,6 +136,11 @@ int Run(TMApplication &AApp)
     auto presets = std::make_unique<TDMPresets>(*dataModule);
     SetDMPresets(presets.get());
     dataModule->SetPresets(presets.get());
+    // The lookups of every data form show the presets' lists.
+    TMEditRepository::SetListResolver([](const QString &ADataSourceName) -> QAbstractItemModel * {
+        TDMPresets *lists = DMPresets();
+        return lists ? lists->List(ADataSourceName) : nullptr;
+    });
 
     // A second copy tells the first to come to the front and ends here,
     // before it touches anything.

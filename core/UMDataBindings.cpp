@@ -1,5 +1,7 @@
 #include "core/UMDataBindings.h"
 
+#include "core/UMLookupComboBox.h"
+
 #include "platform/db/DataSet.h"
 
 #include <QCheckBox>
@@ -115,6 +117,8 @@ QVariant TMDataBindings::EditorValue(const QWidget *AEditor)
         return spin->value();
     if (const auto *spin = qobject_cast<const QDoubleSpinBox *>(AEditor))
         return spin->value();
+    if (const auto *lookup = qobject_cast<const TMLookupComboBox *>(AEditor))
+        return lookup->KeyValue();
     if (const auto *combo = qobject_cast<const QComboBox *>(AEditor)) {
         if (combo->currentIndex() >= 0 && combo->currentData().isValid())
             return combo->currentData();
@@ -143,6 +147,8 @@ void TMDataBindings::SetEditorValue(QWidget *AEditor, const QVariant &AValue)
         spin->setValue(AValue.toInt());
     } else if (auto *spin = qobject_cast<QDoubleSpinBox *>(AEditor)) {
         spin->setValue(AValue.toDouble());
+    } else if (auto *lookup = qobject_cast<TMLookupComboBox *>(AEditor)) {
+        lookup->SetKeyValue(AValue);
     } else if (auto *combo = qobject_cast<QComboBox *>(AEditor)) {
         const int index = AValue.isNull() ? -1 : combo->findData(AValue);
         if (index >= 0 || AValue.isNull() || !combo->isEditable())

@@ -5,6 +5,7 @@
 #include "core/UMDMANBIntf.h"
 #include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
+#include "core/UMLookupComboBox.h"
 #include "core/UMain.h"
 #include "core/USimpleProgress.h"
 #include "core/base/MERC.h"
@@ -335,8 +336,14 @@ QVariant TFormZuvuBase::LoadCustomerSelection(QComboBox *ACombo, const QString &
                                  settings->value(QStringLiteral("zo"), 0).toInt(),
                                  settings->value(QStringLiteral("divize"), 0).toInt(),
                                  settings->value(QStringLiteral("evcislo"), 0).toInt()};
-        const int index = ACombo->findData(value);
         // A customer the list no longer has leaves the combo as it was.
+        if (auto *lookup = qobject_cast<TMLookupComboBox *>(ACombo)) {
+            if (lookup->FindKeyRow(value) < 0)
+                return {};
+            lookup->SetKeyValue(value);
+            return value;
+        }
+        const int index = ACombo->findData(value);
         if (index < 0)
             return {};
         ACombo->setCurrentIndex(index);
@@ -352,7 +359,9 @@ void TFormZuvuBase::SaveCustomerSelection(QComboBox *ACombo, const QString &AUse
     try {
         auto settings = MEOpenHive(TMEHive::User);
         const QString key = CustomerSelectionKey(ACombo, AUser);
-        const QVariant value = ACombo->currentIndex() >= 0 ? ACombo->currentData() : QVariant();
+        const auto *lookup = qobject_cast<TMLookupComboBox *>(ACombo);
+        const QVariant value = lookup ? lookup->KeyValue()
+                                      : (ACombo->currentIndex() >= 0 ? ACombo->currentData() : QVariant());
         const QVariantList parts = value.toList();
         if (parts.size() < 4) {
             settings->remove(key);

@@ -4,6 +4,7 @@
 #include "core/MEExceptions.h"
 #include "core/UFormModalDialog.h"
 #include "core/UMDIChild.h"
+#include "core/UMLookupComboBox.h"
 #include "core/UMNotBuiltYet.h"
 #include "core/UMain.h"
 #include "core/base/UWendlorRegistry.h"
@@ -249,6 +250,43 @@ TEST_F(FormBasesTest, RememberedCustomerPerUserAndForgottenWhenCleared)
     QComboBox *combo = makeCombo(&form);
     EXPECT_TRUE(form.LoadCustomerSelection(combo, user).isNull());
     EXPECT_EQ(combo->currentIndex(), -1);
+}
+
+// The same with the program's lookup box over a customer list.
+TEST_F(FormBasesTest, RememberedCustomerInALookupBox)
+{
+    QStandardItemModel customers(0, 5);
+    customers.setHorizontalHeaderLabels({QStringLiteral("TYPODBER"), QStringLiteral("ZO"), QStringLiteral("DIVIZE"),
+                                         QStringLiteral("EVCISLO"), QStringLiteral("C_EVCISLO")});
+    for (const QVariantList &row : {QVariantList{QStringLiteral("S"), 1, 1, 5, QStringLiteral("Škola 1-1-5")},
+                                    QVariantList{QStringLiteral("T"), 2, 1, 7, QStringLiteral("Technolog 2-1-7")}}) {
+        QList<QStandardItem *> items;
+        for (const QVariant &value : row) {
+            auto *item = new QStandardItem;
+            item->setData(value, Qt::EditRole);
+            items << item;
+        }
+        customers.appendRow(items);
+    }
+    const auto makeBox = [&](QWidget *AParent) {
+        auto *box = new TMLookupComboBox(AParent);
+        box->setObjectName(QStringLiteral("cxlcbSkoly"));
+        box->SetKeyFieldNames(QStringLiteral("TYPODBER;ZO;DIVIZE;EVCISLO"));
+        box->SetListFieldName(QStringLiteral("C_EVCISLO"));
+        box->SetListSource(&customers);
+        return box;
+    };
+    {
+        TTestListForm form;
+        TMLookupComboBox *box = makeBox(&form);
+        ASSERT_TRUE(box->SetKeyValue(QVariantList{QStringLiteral("T"), 2, 1, 7}));
+        form.SaveCustomerSelection(box, QStringLiteral("NOVAK"));
+    }
+    TTestListForm form;
+    TMLookupComboBox *box = makeBox(&form);
+    EXPECT_EQ(form.LoadCustomerSelection(box, QStringLiteral("NOVAK")),
+              (QVariant(QVariantList{QStringLiteral("T"), 2, 1, 7})));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Technolog 2-1-7"));
 }
 
 TEST_F(FormBasesTest, DeleteGoesOnOnlyAfterYes)
