@@ -11,13 +11,8 @@ namespace examrules {
 
 QString TrimCtl(const QString &S)
 {
-    qsizetype b = 0;
-    qsizetype e = S.size();
-    while (b < e && S.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && S.at(e - 1).unicode() <= 32)
-        --e;
-    return S.mid(b, e - b);
+    const TTrimBounds t = TrimBounds(S);
+    return S.mid(t.Begin, t.End - t.Begin);
 }
 
 QString VarToStr(const QVariant &V)
@@ -58,7 +53,7 @@ QVariant TrimToVarNull(const QString &S)
     return t.isEmpty() ? QVariant() : QVariant(t);
 }
 
-static EConvertError IntError(const QString &S)
+static EConvertError IntError(QStringView S)
 {
     return EConvertError(QStringLiteral("\"%1\" není platné celé číslo").arg(S));
 }
@@ -129,7 +124,7 @@ qint64 StrToInt64(const QString &S)
     return v;
 }
 
-int StrToInt(const QString &S)
+int StrToInt(QStringView S)
 {
     int v = 0;
     if (!TryStrToInt(S, v))
@@ -137,7 +132,7 @@ int StrToInt(const QString &S)
     return v;
 }
 
-bool TryStrToInt(const QString &S, int &AValue)
+bool TryStrToInt(QStringView S, int &AValue)
 {
     // Up to 9 digits without a sign (the common case) always fit: their
     // value is computed directly.
@@ -145,7 +140,7 @@ bool TryStrToInt(const QString &S, int &AValue)
         AValue = std::accumulate(S.begin(), S.end(), 0, [](int AAcc, QChar c) { return AAcc * 10 + (c.unicode() - u'0'); });
         return true;
     }
-    const QString t = TrimCtl(S);
+    const QStringView t = TrimCtl(S);
     bool ok = false;
     const int v = IsWholeNumberText(t) ? t.toInt(&ok, 10) : 0;
     if (ok)
@@ -231,68 +226,77 @@ bool TryShortDecimal(QStringView S, double &AValue)
     return true;
 }
 
-// The text of AScaled / 10^ADecimals with ADecimals decimals after the
-// decimal comma.
-QString ScaledText(qint64 AScaled, int ADecimals)
+// Writes the text of AScaled / 10^ADecimals (AScaled not negative) with
+// ADecimals decimals after the decimal comma; answers its length.
+qsizetype WriteScaled(char16_t *AText, qint64 AScaled, int ADecimals)
 {
     const qint64 unit = qint64(cExactPowersOfTen[ADecimals]);
-    QString r = QString::number(AScaled / unit);
-    if (ADecimals > 0)
-        r += u',' + QString::number(AScaled % unit).rightJustified(ADecimals, u'0');
-    return r;
+    char text[24];
+    char *end = std::to_chars(std::begin(text), std::end(text), AScaled / unit).ptr;
+    if (ADecimals > 0) {
+        *end++ = ',';
+        char decimals[8];
+        const char *const decimalsBegin = decimals;
+        const char *const decimalsEnd = std::to_chars(std::begin(decimals), std::end(decimals), AScaled % unit).ptr;
+        // The leading zeros of the decimals.
+        end = std::fill_n(end, ADecimals - (decimalsEnd - decimalsBegin), '0');
+        end = std::copy(decimalsBegin, decimalsEnd, end);
+    }
+    return std::copy(text, end, AText) - AText;
 }
 
-// The shortest text of a positive number that has at most ASignificant
-// (up to 15) significant digits and at most 4 decimals, between 1E-3 and
-// 1E+9, written directly ("2,5", "10"); false for any other number. When
-// the number times 10^d is a whole number n of at most ASignificant digits,
-// the number lies so near n / 10^d that this is its rounding to
-// ASignificant digits, as the general conversion writes it.
-bool TryFormatShortDecimal(double AValue, int ASignificant, QString &AText)
+// Writes the shortest text of a positive number that has at most
+// ASignificant (up to 15) significant digits and at most 4 decimals,
+// between 1E-3 and 1E+9, directly ("2,5", "10"); answers its length, 0
+// (and nothing written) for any other number. When the number times 10^d
+// is a whole number n of at most ASignificant digits, the number lies so
+// near n / 10^d that this is its rounding to ASignificant digits, as the
+// general conversion writes it.
+qsizetype WriteShortDecimal(char16_t *AText, double AValue, int ASignificant)
 {
     if (!(AValue >= 1e-3 && AValue < 1e9) || ASignificant < 1 || ASignificant > int(cExactDigits))
-        return false;
+        return 0;
     for (int d = 0; d <= 4; ++d) {
         const double scaled = AValue * cExactPowersOfTen[d];
         if (scaled >= cExactPowersOfTen[ASignificant])
-            return false;
+            return 0;
         if (scaled != std::floor(scaled))
             continue;
         const qint64 n = qint64(scaled);
         // A trailing zero is not written: such a number takes the general way.
         if (d > 0 && n % 10 == 0)
-            return false;
-        AText = ScaledText(n, d);
-        return true;
+            return 0;
+        return WriteScaled(AText, n, d);
     }
-    return false;
+    return 0;
 }
 
-// The fixed-point text of a number (0 to 4 decimals) that times 10^d is a
-// whole number below 1E+15 ("60,3", "12,0"); false for any other number.
-bool TryFormatFixedShort(double AValue, int ADecimals, QString &AText)
+// Writes the fixed-point text of a number (0 to 4 decimals) that times
+// 10^d is a whole number below 1E+15 ("60,3", "12,0"); answers its length,
+// 0 (and nothing written) for any other number.
+qsizetype WriteFixedShort(char16_t *AText, double AValue, int ADecimals)
 {
     if (ADecimals < 0 || ADecimals > 4 || !(AValue >= 0 && AValue < 1e9) || std::signbit(AValue))
-        return false;
+        return 0;
     const double scaled = AValue * cExactPowersOfTen[ADecimals];
     if (scaled != std::floor(scaled))
-        return false;
-    AText = ScaledText(qint64(scaled), ADecimals);
-    return true;
+        return 0;
+    return WriteScaled(AText, qint64(scaled), ADecimals);
 }
 
 } // namespace
 
-bool TryStrToFloat(const QString &S, double &AValue)
+bool TryStrToFloat(QStringView S, double &AValue)
 {
-    QString t = TrimCtl(S);
+    const QStringView t = TrimCtl(S);
     if (TryShortDecimal(t, AValue))
         return true;
     if (!IsDecimalNumberText(t))
         return false;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    QString c = t.toString();
+    c.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
+    const double v = QLocale::c().toDouble(c, &ok);
     // Written again with fewer significant digits, a number near the largest
     // double rounds up past it ("1,797693135E+308") and no longer reads; no
     // number up to 1E+308 does (it rounds to 1E+308 at most).
@@ -302,7 +306,7 @@ bool TryStrToFloat(const QString &S, double &AValue)
     return true;
 }
 
-double StrToFloat(const QString &S)
+double StrToFloat(QStringView S)
 {
     double v = 0;
     if (!TryStrToFloat(S, v))
@@ -330,22 +334,32 @@ static QString DecimalComma(QString S)
     return S;
 }
 
-QString FormatFloatGeneral(double AValue, int ASignificant)
+TMENumberText TMENumberText::General(double AValue, int ASignificant)
 {
-    QString r;
-    if (TryFormatShortDecimal(AValue, ASignificant, r))
-        return r;
-    return DecimalComma(QLocale::c().toString(AValue, 'g', ASignificant).toUpper());
+    TMENumberText r;
+    r.FSize = WriteShortDecimal(r.FChars, AValue, ASignificant);
+    if (r.FSize == 0)
+        r.FText = DecimalComma(QLocale::c().toString(AValue, 'g', ASignificant).toUpper());
+    return r;
 }
 
-QString FormatFloatFixed(double AValue, int ADecimals)
+TMENumberText TMENumberText::Fixed(double AValue, int ADecimals)
 {
-    QString r;
-    if (TryFormatFixedShort(AValue, ADecimals, r))
-        return r;
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator);
-    return DecimalComma(c.toString(AValue, 'f', ADecimals));
+    TMENumberText r;
+    r.FSize = WriteFixedShort(r.FChars, AValue, ADecimals);
+    if (r.FSize == 0) {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+        r.FText = DecimalComma(c.toString(AValue, 'f', ADecimals));
+    }
+    return r;
 }
+
+QString FormatFloatGeneral(double AValue, int ASignificant)
+{
+    return TMENumberText::General(AValue, ASignificant).ToString();
+}
+
+QString FormatFloatFixed(double AValue, int ADecimals) { return TMENumberText::Fixed(AValue, ADecimals).ToString(); }
 
 } // namespace examrules

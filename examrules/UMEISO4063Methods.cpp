@@ -175,8 +175,8 @@ private:
     TWordType FActiveType = wtEof;
 };
 
-// The name of the table row AIndex, converted once.
-const QString &NormNameAt(qsizetype AIndex)
+// The names of the table rows, converted once.
+const QStringList &NormNames()
 {
     static const QStringList names = [] {
         QStringList r;
@@ -184,8 +184,10 @@ const QString &NormNameAt(qsizetype AIndex)
             r << QString::fromUtf8(row.Name);
         return r;
     }();
-    return names.at(AIndex);
+    return names;
 }
+
+const QString &NormNameAt(qsizetype AIndex) { return NormNames().at(AIndex); }
 
 } // namespace
 
@@ -202,10 +204,11 @@ QString TENNormVersion::AmendmentStr() const
 
 TENNorm::TENNorm(int AENCode)
 {
-    if (IndexOfENCode(AENCode) < 0)
+    const int i = IndexOfENCode(AENCode);
+    if (i < 0)
         throw Exception(QStringLiteral("Neznámý kód EN normy %1").arg(AENCode));
     FENCode = AENCode;
-    FNormStr = GetNormName(AENCode);
+    FNormStr = NormNameAt(i);
 }
 
 void TENNorm::Clear()
@@ -228,7 +231,7 @@ QString TENNorm::NormaliseName(const QString &AValue)
     }
 }
 
-TENNorm TENNorm::FromString(const QString &AValue)
+TENNorm TENNorm::FromString(QStringView AValue)
 {
     // The table names normalise to themselves except "ISO 24394", which
     // gains "EN" like any ISO name; comparing the normalised forms on both
@@ -241,10 +244,10 @@ TENNorm TENNorm::FromString(const QString &AValue)
     }();
     // A name written as in the table (the common case) needs no
     // normalising: its normalised form is that of its row.
-    const QString trimmed = TrimCtl(AValue);
-    const auto row = std::find_if(std::begin(cNorms), std::end(cNorms),
-                                  [&](const TNormRow &ARow) { return trimmed == QLatin1String(ARow.Name); });
-    const QString name = row != std::end(cNorms) ? normalisedNames.at(row - std::begin(cNorms)) : NormaliseName(AValue);
+    const QStringView trimmed = TrimCtl(AValue);
+    const QStringList &names = NormNames();
+    const qsizetype row = std::find(names.begin(), names.end(), trimmed) - names.begin();
+    const QString name = row < names.size() ? normalisedNames.at(row) : NormaliseName(AValue.toString());
     const qsizetype i = normalisedNames.indexOf(name);
     if (i >= 0) {
         TENNorm r;
@@ -543,7 +546,7 @@ bool TENMethod::IsSolderingMethod(const QString &AMethod)
     return two == u"94" || two == u"95" || two == u"96";
 }
 
-bool TENMethod::GetISO13585VariablesNeeded(const QString &AMethod)
+bool TENMethod::GetISO13585VariablesNeeded(QStringView AMethod)
 {
     int n = 0;
     return TryStrToInt(AMethod, n) && (n == 912 || n == 916);

@@ -40,7 +40,8 @@ public:
     explicit TENNorm(int AENCode);
     // Name lookup: "ČSN EN ISO 9606-1:2017", "iso 9606-1", "EN ISO 9606-1"
     // all give 9606; an unknown name raises "Neznámé označení normy \"%s\"".
-    static TENNorm FromString(const QString &AValue);
+    static TENNorm FromString(QStringView AValue);
+    static TENNorm FromString(const QString &AValue) { return FromString(QStringView(AValue)); }
     // An integer variant is a code, anything else a name.
     static TENNorm FromVariant(const QVariant &AValue);
 
@@ -127,7 +128,11 @@ public:
     bool IsBrazingMethod() const { return IsBrazingMethod(FValue); }
     bool IsSolderingMethod() const { return IsSolderingMethod(FValue); }
     // The brazing variables of EN ISO 13585 apply (912, 916).
-    static bool GetISO13585VariablesNeeded(const QString &AMethod);
+    static bool GetISO13585VariablesNeeded(QStringView AMethod);
+    static bool GetISO13585VariablesNeeded(const QString &AMethod)
+    {
+        return GetISO13585VariablesNeeded(QStringView(AMethod));
+    }
     bool GetISO13585VariablesNeeded() const { return GetISO13585VariablesNeeded(FValue); }
 
     // The filler-material groups with their descriptions.

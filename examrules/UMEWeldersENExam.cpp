@@ -18,23 +18,34 @@ using namespace examrules;
 namespace {
 
 // Codes written in the trailing weld-detail part of a designation.
-const QStringList cDetailCodes = {"ss", "bs", "ci", "nb", "mb", "ng", "gg", "gb", "fb", "sl", "ml", "lw", "rw"};
+constexpr QStringView cDetailCodes[] = {u"ss", u"bs", u"ci", u"nb", u"mb", u"ng", u"gg",
+                                        u"gb", u"fb", u"sl", u"ml", u"lw", u"rw"};
 
-// The first code of AList (in list order) that occurs among the tokens.
-QVariant FirstOf(std::span<const QStringView> ATokens, std::initializer_list<const char *> AList)
+bool IsDetailCode(QStringView AToken)
 {
-    for (const char *code : AList)
-        if (std::find(ATokens.begin(), ATokens.end(), QLatin1String(code)) != ATokens.end())
-            return QString::fromLatin1(code);
-    return QVariant();
+    return std::any_of(std::begin(cDetailCodes), std::end(cDetailCodes),
+                       [&](QStringView ACode) { return SameShortText(ACode, AToken); });
+}
+
+// The token that is the first code of AList (in list order) to occur among
+// the tokens; an empty view when none occurs.
+QStringView FirstOf(std::span<const QStringView> ATokens, std::initializer_list<QStringView> AList)
+{
+    for (QStringView code : AList) {
+        const auto token = std::find_if(ATokens.begin(), ATokens.end(),
+                                        [&](QStringView AToken) { return SameShortText(AToken, code); });
+        if (token != ATokens.end())
+            return *token;
+    }
+    return QStringView();
 }
 
 // "ml" or "sl" for a layer value (Boolean or 0/1), "" for Null.
-QString LayerCode(const QVariant &AValue)
+QStringView LayerCode(const TMEExamValue &AValue)
 {
-    if (AValue.isNull())
-        return QString();
-    return AValue.toBool() ? QStringLiteral("ml") : QStringLiteral("sl");
+    if (AValue.IsNull())
+        return QStringView();
+    return AValue.ToBool() ? u"ml" : u"sl";
 }
 
 bool IsOneOf(int ACode, std::initializer_list<int> ACodes)
@@ -49,18 +60,28 @@ bool IsOneOf(int ACode, std::initializer_list<int> ACodes)
 bool IsEN287Family(int ACode) { return IsOneOf(ACode, {1, 2, 3, 4, 5, 9606}); }
 
 // A number written behind a one-letter prefix ("t10,5", "D60.3").
-double NumberBehind(const QString &APrefix, QStringView AToken)
+double NumberBehind(QStringView APrefix, QStringView AToken)
 {
     if (!AToken.startsWith(APrefix, Qt::CaseInsensitive))
         throw Exception(QStringLiteral("Očekává se \"%1\", nalezeno \"%2\"").arg(APrefix, AToken));
-    return StrToFloat(AToken.mid(APrefix.size()).toString());
+    return StrToFloat(AToken.mid(APrefix.size()));
 }
 
-bool IsNumberBehind(const QString &APrefix, QStringView AToken)
+bool IsNumberBehind(QStringView APrefix, QStringView AToken)
 {
     double v = 0;
-    return AToken.startsWith(APrefix, Qt::CaseInsensitive) &&
-           TryStrToFloat(AToken.mid(APrefix.size()).toString(), v);
+    return AToken.startsWith(APrefix, Qt::CaseInsensitive) && TryStrToFloat(AToken.mid(APrefix.size()), v);
+}
+
+// The prefix of the thickness (see GetThicknessPrefix) of a butt weld or
+// of another weld.
+QString ThicknessPrefix(int AENCode, bool AButtWeld)
+{
+    if (TENNorm::IsEN17660Code(AENCode))
+        return QStringLiteral("d");
+    if (AENCode == 9606 && AButtWeld)
+        return QStringLiteral("s");
+    return QStringLiteral("t");
 }
 
 // The parent-material element of an EN ISO 13585 designation: the group
@@ -76,11 +97,21 @@ bool IsNumberBehind(const QString &APrefix, QStringView AToken)
 // itself, which reads back and composes to the same text again, and a
 // material with a group is written as its group as before, so that every
 // text composed so far stays the same.
-QVariant ISO13585Material(const QVariant &AMaterial)
+void ISO13585Material(TMEValueText &AMaterial)
 {
-    const QString material = VarToStr(AMaterial);
-    const QString group = TENZaklmat::GetISO13585Group(material);
-    return TrimToVarNull(group.isEmpty() ? material : group);
+    const QStringView group = TENZaklmat::ISO13585GroupOf(AMaterial.View());
+    AMaterial.SetView(TrimCtl(group.isEmpty() ? AMaterial.View() : group));
+}
+
+// A filler metal in the filler element of an EN ISO 13585 designation: as
+// TENSolderRec holds it, trimmed and without blanks.
+void ISO13585Solder(TMEValueText &ASolder)
+{
+    // A text without a blank is only trimmed: it needs no copy.
+    if (ASolder.View().contains(u' '))
+        ASolder.SetText(TENSolderRec::FromVariant(ASolder.View().toString()).Value());
+    else
+        ASolder.SetView(TrimCtl(ASolder.View()));
 }
 
 // Runs AStep; an error there is raised again as the same kind of error with
@@ -102,99 +133,148 @@ const QString cDiameterError = QStringLiteral("Nelze dekódovat průměr trubky 
 const QString cOverlapError = QStringLiteral("Nelze dekódovat délku přeplátování zkoušky \"%1\":\r\n%2");
 const QString cMethodError = QStringLiteral("Nelze dekódovat metodu svařování zkoušky \"%1\":\r\n%2");
 
-// The AIndex-th (from 1) of the items of AToken separated by any of
-// ASeparators; "" when there are fewer items. Empty items count: "a//b"
-// has "" as its second item.
-QString SplitItem(int AIndex, QStringView AToken, QStringView ASeparators)
+// The first two of the items of AToken separated by any of ASeparators;
+// "" for an item that is not there. Empty items count: "a//b" has "" as
+// its second item.
+struct TTwoItems
+{
+    QStringView First;
+    QStringView Second;
+};
+
+TTwoItems SplitItems(QStringView AToken, QStringView ASeparators)
 {
     // A plain search: the separators are one or two characters.
     const auto isSeparator = [&](QChar c) {
         return std::find(ASeparators.begin(), ASeparators.end(), c) != ASeparators.end();
     };
-    int index = 1;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= AToken.size(); ++i) {
-        if (i < AToken.size() && !isSeparator(AToken.at(i)))
-            continue;
-        if (index == AIndex)
-            return i > start ? AToken.mid(start, i - start).toString() : QString();
-        ++index;
-        start = i + 1;
-    }
-    return QString();
+    const auto firstEnd = std::find_if(AToken.begin(), AToken.end(), isSeparator);
+    if (firstEnd == AToken.end())
+        return {AToken, QStringView()};
+    const auto secondEnd = std::find_if(firstEnd + 1, AToken.end(), isSeparator);
+    return {QStringView(AToken.begin(), firstEnd), QStringView(firstEnd + 1, secondEnd)};
 }
 
-// The element of a pair of fields: the first value alone when the second is
-// Null or the same, else both joined by the separator; "" for two Nulls.
-QString PairText(const QVariant &AFirst, const QVariant &ASecond, QChar ASeparator)
-{
-    const QString a = VarToStr(AFirst);
-    const QString b = VarToStr(ASecond);
-    if (b.isEmpty() || a == b)
-        return a;
-    return a + ASeparator + b;
-}
+// A designation being composed: room for a common one without a heap
+// allocation.
+using TDesignationText = QVarLengthArray<QChar, 128>;
 
-// The reader's check of an element read from a token of the text: the
-// composer leaves out an element that writes nothing, which would shift
-// every element after it, so a token that gives only empty values ("/",
-// "-") is refused.
-void RequireElement(const QString &AElement, QStringView AToken, const QString &AText)
-{
-    if (AElement.isEmpty())
-        throw Exception(
-            QStringLiteral("Nelze dekódovat zkoušku \"%1\": prvek \"%2\" nic neoznačuje").arg(AText, AToken));
-}
+void Append(TDesignationText &AText, QStringView APart) { AText.append(APart.data(), APart.size()); }
 
-// Builds a designation: elements separated by one blank, Null ones left out.
-class TComposer
+} // namespace
+
+// The element written from a pair of fields: the first text alone when the
+// second is empty or the same, else both joined by the separator; nothing
+// for two empty texts. It holds views of the fields' texts, so it is used
+// while the fields stay as they are.
+class TMEWeldersENExam::TPairElement
 {
 public:
-    explicit TComposer(const QString &AHead) : FText(AHead) { FText.reserve(64); }
+    // ATextOf, when given, turns the text of each field into the text that
+    // the element writes of it.
+    TPairElement(const TMEExamValue &AFirst, const TMEExamValue &ASecond, QChar ASeparator,
+                 void (*ATextOf)(TMEValueText &) = nullptr)
+        : FFirst(AFirst), FSecond(ASecond), FSeparator(ASeparator)
+    {
+        if (ATextOf) {
+            ATextOf(FFirst);
+            ATextOf(FSecond);
+        }
+    }
 
-    void Add(const QString &AElement)
+    bool IsEmpty() const { return FFirst.View().isEmpty() && FSecond.View().isEmpty(); }
+    void AppendTo(TDesignationText &AText) const
+    {
+        const QStringView a = FFirst.View();
+        const QStringView b = FSecond.View();
+        Append(AText, a);
+        if (!b.isEmpty() && a != b) {
+            AText.append(FSeparator);
+            Append(AText, b);
+        }
+    }
+
+private:
+    TMEValueText FFirst;
+    TMEValueText FSecond;
+    QChar FSeparator;
+};
+
+// Builds a designation: elements separated by one blank, empty ones left
+// out. Every element is written into the designation directly.
+class TMEWeldersENExam::TComposer
+{
+public:
+    TComposer(const TMEWeldersENExam &AExam, const QString &AHead) : FExam(AExam) { Append(FText, AHead); }
+
+    void Add(QStringView AElement)
     {
         if (AElement.isEmpty())
             return;
-        FText += u' ';
-        FText += AElement;
+        FText.append(u' ');
+        Append(FText, AElement);
     }
-    void Add(const QVariant &AValue) { Add(VarToStr(AValue)); }
-    // A number behind its one-letter prefix ("t10", "D60,3").
-    void AddNumber(QStringView APrefix, const QString &ANumber)
+    void Add(const TMEExamValue &AValue) { Add(TMEValueText(AValue).View()); }
+    void Add(const TMEExamField &AField) { Add(AField.Value()); }
+    void Add(const TPairElement &AElement)
     {
-        FText += u' ';
-        FText += APrefix;
-        FText += ANumber;
+        if (AElement.IsEmpty())
+            return;
+        FText.append(u' ');
+        AElement.AppendTo(FText);
     }
-    const QString &Text() const { return FText; }
+    // A number behind its prefix ("t10", "D60,3"); joined, the prefix and
+    // the number ("/5") continue the last element.
+    void AddThickness(QStringView APrefix, double AValue)
+    {
+        FText.append(u' ');
+        JoinThickness(APrefix, AValue);
+    }
+    void JoinThickness(QStringView APrefix, double AValue)
+    {
+        Append(FText, APrefix);
+        Append(FText, FExam.ThicknessText(AValue).View());
+    }
+    void AddDiameter(QStringView APrefix, double AValue)
+    {
+        FText.append(u' ');
+        Append(FText, APrefix);
+        Append(FText, FExam.DiameterText(AValue).View());
+    }
+    QString Text() const { return QString(FText.constData(), FText.size()); }
 
 private:
-    QString FText;
+    const TMEWeldersENExam &FExam;
+    TDesignationText FText;
 };
-
-} // namespace
 
 // The tokens of a designation text. Tokens are separated by blanks; a run
 // of blanks (and control characters, which the fields trim like blanks) is
 // one separator. The composer writes no empty element, so an empty token
 // read from a doubled blank would only shift the elements after it.
-// Tokens are views into the reader's own copy of the text; only a token
-// taken as a value becomes a text of its own.
+// Tokens are views into the reader's own share of the text, and a token
+// taken as a value is a part of that text, which the value shares.
 class TMEWeldersENExam::TReader
 {
 public:
-    explicit TReader(const QString &AText) : FText(AText)
+    // Reads the text trimmed.
+    explicit TReader(const QString &AText) : FText(TrimCtl(AText))
     {
-        qsizetype start = -1;
-        for (qsizetype i = 0; i <= FText.size(); ++i) {
-            const bool separator = i == FText.size() || FText.at(i).unicode() <= 32;
-            if (separator && start >= 0) {
-                FTokens.push_back(QStringView(FText).mid(start, i - start));
-                start = -1;
-            } else if (!separator && start < 0) {
-                start = i;
+        // Characters that the caller only lends (a literal, raw data: no
+        // capacity of their own) are copied, so that no value depends on
+        // them once the text has been read.
+        if (FText.capacity() == 0)
+            FText = QString(FText.constData(), FText.size());
+        const QChar *end = FText.cend();
+        for (const QChar *c = FText.cbegin(); c != end;) {
+            if (c->unicode() <= 32) {
+                ++c;
+                continue;
             }
+            const QChar *start = c;
+            while (c != end && c->unicode() > 32)
+                ++c;
+            FTokens.push_back(QStringView(start, c));
         }
     }
 
@@ -208,7 +288,21 @@ public:
             throw Exception(QStringLiteral("Nočekávaný konec zkoušky \"%1\"").arg(FText));
         return FTokens.at(FPos++);
     }
-    QString Take() { return TakeView().toString(); }
+    // A token or a part of one as a value; an empty part is Null.
+    TMEExamValue Value(QStringView APart) const
+    {
+        return APart.isEmpty() ? TMEExamValue() : TMEExamValue(FText, APart);
+    }
+    TMEExamValue Take() { return Value(TakeView()); }
+    // The check of an element read from AToken: the composer leaves out an
+    // element that writes nothing, which would shift every element after
+    // it, so a token that gives only empty values ("/", "-") is refused.
+    void RequireElement(const TPairElement &AElement, QStringView AToken) const
+    {
+        if (AElement.IsEmpty())
+            throw Exception(
+                QStringLiteral("Nelze dekódovat zkoušku \"%1\": prvek \"%2\" nic neoznačuje").arg(FText, AToken));
+    }
     // The tokens not taken yet, valid as long as the reader.
     std::span<const QStringView> Rest()
     {
@@ -242,27 +336,31 @@ void TENZaklmat::CheckValue() const
         throw Exception(QStringLiteral("Označení základního materiálu smí mít max. 5 znaků \"%1\"").arg(FValue));
 }
 
-QString TENZaklmat::GetISO13585Group(const QString &ABaseMat)
+QString TENZaklmat::GetISO13585Group(const QString &ABaseMat) { return ISO13585GroupOf(ABaseMat).toString(); }
+
+QStringView TENZaklmat::ISO13585GroupOf(QStringView ABaseMat)
 {
-    static const QStringList groups = {"A", "B", "C", "D", "E", "F"};
-    if (groups.contains(ABaseMat))
-        return ABaseMat;
+    for (QStringView group : {u"A", u"B", u"C", u"D", u"E", u"F"})
+        if (ABaseMat == group)
+            return ABaseMat;
+    // The number before the first ".", or the whole text.
+    const qsizetype dot = ABaseMat.indexOf(u'.');
     int g = 0;
-    if (!TryStrToInt(ABaseMat.section(u'.', 0, 0), g))
-        return QString();
+    if (!TryStrToInt(dot < 0 ? ABaseMat : ABaseMat.left(dot), g))
+        return QStringView();
     if ((g >= 1 && g <= 6) || g == 9 || g == 11)
-        return QStringLiteral("A");
+        return u"A";
     if (g == 7 || g == 8 || g == 10)
-        return QStringLiteral("B");
+        return u"B";
     if (g >= 21 && g <= 23)
-        return QStringLiteral("C");
+        return u"C";
     if ((g >= 31 && g <= 34) || g == 37 || g == 38)
-        return QStringLiteral("D");
+        return u"D";
     if (g >= 41 && g <= 45)
-        return QStringLiteral("E");
+        return u"E";
     if (g >= 51 && g <= 54)
-        return QStringLiteral("F");
-    return QString();
+        return u"F";
+    return QStringView();
 }
 
 // ---------------------------------------------------------------------------
@@ -285,7 +383,7 @@ void TMEWeldersENExam::SetVicevrstvy(const QVariant &AValue)
         const qint64 v = AValue.toLongLong();
         if (v != 0 && v != 1)
             throw Exception(QStringLiteral("Chybný kód vícevrstvého svařování \"%1\"").arg(v));
-        SetValue(v == 1, FVicevrstvy);
+        SetValue(TMEExamValue(v == 1), FVicevrstvy);
         return;
     }
     // A text is a layer code: "sl" is single-layer (any other non-empty
@@ -295,10 +393,10 @@ void TMEWeldersENExam::SetVicevrstvy(const QVariant &AValue)
 
 QVariant TMEWeldersENExam::TloustkaMetodou2() const
 {
-    if (FMetoda2.isNull())
+    if (FMetoda2.IsNull())
         return QVariant();
     try {
-        return VarToFloat(FTloustka) - VarToFloat(FTloustkaMetodou1);
+        return FTloustka.Value().ToFloat() - FTloustkaMetodou1.Value().ToFloat();
     } catch (const Exception &) {
         return QVariant();
     }
@@ -314,19 +412,20 @@ void TMEWeldersENExam::SetDatumZkousky(const QDateTime &AValue)
 
 bool TMEWeldersENExam::IsISO14732MechanizedWelding() const
 {
-    return Code() == 14732 && VarToStr(FStupenMechanizace) == u"P";
+    return Code() == 14732 && FStupenMechanizace.Value().TextIs(u"P");
 }
 
 bool TMEWeldersENExam::IsISO14732AutomaticWelding() const
 {
-    return Code() == 14732 && VarToStr(FStupenMechanizace) == u"A";
+    return Code() == 14732 && FStupenMechanizace.Value().TextIs(u"A");
 }
 
 QVariant TMEWeldersENExam::Details() const
 {
     QStringList parts;
-    for (const QString &p : {VarToStr(FKoren1), VarToStr(FKoren2), LayerCode(FVicevrstvy), VarToStr(FSmerSvarovani),
-                             VarToStr(FWeldMetal)})
+    for (const QString &p : {FKoren1.Value().ToString(), FKoren2.Value().ToString(),
+                             LayerCode(FVicevrstvy.Value()).toString(), FSmerSvarovani.Value().ToString(),
+                             FWeldMetal.Value().ToString()})
         if (!p.isEmpty())
             parts << p;
     return parts.join(QStringLiteral(", "));
@@ -334,13 +433,35 @@ QVariant TMEWeldersENExam::Details() const
 
 int TMEWeldersENExam::Code() const
 {
-    if (FCisloEN.isNull())
+    if (FCisloEN.IsNull())
         return 0;
     try {
-        return int(VarToInt64(FCisloEN));
+        return int(FCisloEN.Value().ToInt64());
     } catch (const Exception &) {
         return 0;
     }
+}
+
+TENNorm TMEWeldersENExam::Norm() const
+{
+    // An int is the code itself.
+    if (const int *code = FCisloEN.Value().Int())
+        return TENNorm(*code);
+    return TENNorm::FromVariant(FCisloEN.Value().ToVariant());
+}
+
+int TMEWeldersENExam::NormCode() const
+{
+    // A code of the table needs no TENNorm built.
+    const int *code = FCisloEN.Value().Int();
+    if (code && TENNorm::IndexOfENCode(*code) >= 0)
+        return *code;
+    return Norm().ENCode();
+}
+
+bool TMEWeldersENExam::ISO13585VariablesNeeded() const
+{
+    return TENMethod::GetISO13585VariablesNeeded(TMEValueText(FMetoda1.Value()).View());
 }
 
 void TMEWeldersENExam::Clear()
@@ -364,18 +485,17 @@ void TMEWeldersENExam::Clear()
 // ---------------------------------------------------------------------------
 // Texts
 
-QString TMEWeldersENExam::ENNameFromENNumber(const TENNorm &AEN) const
+QString TMEWeldersENExam::ENNameFromENNumber(const TENNorm &AEN) const { return ENName(AEN.ENCode()); }
+
+QString TMEWeldersENExam::ENName(int ACode) const
 {
-    const QString name = TENNorm::GetNormName(AEN.ENCode());
+    const QString name = TENNorm::GetNormName(ACode);
     if (name.isEmpty())
-        throw Exception(QStringLiteral("Nelze dekódovat číslo normy %1").arg(AEN.ENCode()));
+        throw Exception(QStringLiteral("Nelze dekódovat číslo normy %1").arg(ACode));
     return FEnableCSNPrefix ? QStringLiteral("ČSN ") + name : name;
 }
 
-QString TMEWeldersENExam::GetExamNormStr() const
-{
-    return TENNorm::FromVariant(FCisloEN).NormStr();
-}
+QString TMEWeldersENExam::GetExamNormStr() const { return Norm().NormStr(); }
 
 TENNormVersion TMEWeldersENExam::GetENNormVersion(const QDate &AExamDate) const
 {
@@ -395,14 +515,10 @@ QString TMEWeldersENExam::GetExamNormStr(const QDate &AExamDate) const
 
 QString TMEWeldersENExam::GetThicknessPrefix(int AENCode, const QVariant &ADruh)
 {
-    if (TENNorm::IsEN17660Code(AENCode))
-        return QStringLiteral("d");
-    if (AENCode == 9606 && VarToStr(ADruh) == u"BW")
-        return QStringLiteral("s");
-    return QStringLiteral("t");
+    return ThicknessPrefix(AENCode, VarToStr(ADruh) == u"BW");
 }
 
-QString TMEWeldersENExam::GetThicknessPrefix() const { return GetThicknessPrefix(Code(), FDruh); }
+QString TMEWeldersENExam::GetThicknessPrefix() const { return ThicknessPrefix(Code(), FDruh.Value().TextIs(u"BW")); }
 
 TENFloatPrecision TMEWeldersENExam::GetIdealFloatPrecision(double AValue)
 {
@@ -429,34 +545,42 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
 {
     if (ABValidate)
         Validate();
-    const TENNorm norm = TENNorm::FromVariant(FCisloEN);
-    const int code = norm.ENCode();
-    TComposer c(ENNameFromENNumber(norm));
+    const int code = NormCode();
+    TComposer c(*this, ENName(code));
 
     if (code == 13067) {
-        QStringList groups;
-        for (const QVariant *g : {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4,
-                                  &FPlastySkupina5}) {
-            if (g->isNull())
-                break;
-            if (!groups.contains(VarToStr(*g)))
-                groups << VarToStr(*g);
+        // The groups up to the first missing one, each text once, joined
+        // by "/"; the first group is always written, so a later one that
+        // is written has a "/" before it.
+        const TMEExamField *groups[] = {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4,
+                                        &FPlastySkupina5};
+        TDesignationText joined;
+        for (int i = 0; i < 5 && !groups[i]->IsNull(); ++i) {
+            const TMEValueText group(groups[i]->Value());
+            const auto sameText = [&](const TMEExamField *AEarlier) {
+                return TMEValueText(AEarlier->Value()).View() == group.View();
+            };
+            if (std::any_of(groups, groups + i, sameText))
+                continue;
+            if (i > 0)
+                joined.append(u'/');
+            Append(joined, group.View());
         }
-        c.Add(groups.join(u'/'));
+        c.Add(QStringView(joined.constData(), joined.size()));
         return c.Text();
     }
 
-    c.Add(PairText(FMetoda1, FMetoda2, u'/'));
+    c.Add(TPairElement(FMetoda1.Value(), FMetoda2.Value(), u'/'));
     if (TENNorm::IsEN17660Code(code)) {
         c.Add(WeldTypeElement(code));
         c.Add(BaseMatElement(code));
         c.Add(FillerElement(code));
-        if (ABValidate || !FTloustka.isNull())
-            c.AddNumber(u"d", FormatDiameter(VarToFloat(FTloustka)));
+        if (ABValidate || !FTloustka.IsNull())
+            c.AddDiameter(u"d", FTloustka.Value().ToFloat());
         c.Add(FPoloha);
         c.Add(FKoren1);
         c.Add(FKoren2);
-        c.Add(LayerCode(FVicevrstvy));
+        c.Add(LayerCode(FVicevrstvy.Value()));
         return c.Text();
     }
     if (code == 6) {
@@ -469,19 +593,19 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
         return c.Text();
     }
     if (code == 13585) {
-        if (!TENMethod::GetISO13585VariablesNeeded(VarToStr(FMetoda1)))
+        if (!ISO13585VariablesNeeded())
             return c.Text();
         c.Add(FTvar);
         c.Add(FDruh);
         c.Add(BaseMatElement(code));
         c.Add(FillerElement(code));
         c.Add(FSolderApplyingMethod);
-        if (!FTloustka.isNull())
-            c.AddNumber(u"t", FormatThickness(VarToFloat(FTloustka)));
-        if (!FPrumer.isNull())
-            c.AddNumber(u"D", FormatDiameter(VarToFloat(FPrumer)));
-        if (!FLengthOverlap.isNull())
-            c.AddNumber(u"L", FormatThickness(VarToFloat(FLengthOverlap)));
+        if (!FTloustka.IsNull())
+            c.AddThickness(u"t", FTloustka.Value().ToFloat());
+        if (!FPrumer.IsNull())
+            c.AddDiameter(u"D", FPrumer.Value().ToFloat());
+        if (!FLengthOverlap.IsNull())
+            c.AddThickness(u"L", FLengthOverlap.Value().ToFloat());
         c.Add(FSolderApplyingDirection);
         return c.Text();
     }
@@ -493,45 +617,49 @@ QString TMEWeldersENExam::CalcZkouska(bool ABValidate)
         c.Add(FDruh);
     c.Add(BaseMatElement(code));
     c.Add(FillerElement(code));
-    if (!FTloustka.isNull()) {
-        const QString prefix = GetThicknessPrefix();
-        const double t = VarToFloat(FTloustka);
-        if (code == 9606 && VarToStr(FDruh) == u"FW" && !FTloustka2.isNull() && VarToFloat(FTloustka2) != t)
-            c.Add(prefix + FormatThickness(t) + u'/' + FormatThickness(VarToFloat(FTloustka2)));
-        else
-            c.AddNumber(prefix, FormatThickness(t));
+    if (!FTloustka.IsNull()) {
+        const double t = FTloustka.Value().ToFloat();
+        c.AddThickness(GetThicknessPrefix(), t);
+        // The fillet-weld pair of EN ISO 9606-1 ("t10/5").
+        if (code == 9606 && FDruh.Value().TextIs(u"FW") && !FTloustka2.IsNull()) {
+            const double t2 = FTloustka2.Value().ToFloat();
+            if (t2 != t)
+                c.JoinThickness(u"/", t2);
+        }
     }
-    if (!FPrumer.isNull())
-        c.AddNumber(u"D", FormatDiameter(VarToFloat(FPrumer)));
+    if (!FPrumer.IsNull())
+        c.AddDiameter(u"D", FPrumer.Value().ToFloat());
     if (code != 13133)
         c.Add(FPoloha);
     c.Add(FKoren1);
     c.Add(FKoren2);
-    c.Add(LayerCode(FVicevrstvy));
+    c.Add(LayerCode(FVicevrstvy.Value()));
     c.Add(FSmerSvarovani);
     return c.Text();
 }
 
-QString TMEWeldersENExam::WeldTypeElement(int ACode) const
+TMEWeldersENExam::TPairElement TMEWeldersENExam::WeldTypeElement(int ACode) const
 {
-    return TENNorm::IsEN17660Code(ACode) ? PairText(FDruh, FDruhSpoje, u'-') : VarToStr(FDruh);
+    if (TENNorm::IsEN17660Code(ACode))
+        return TPairElement(FDruh.Value(), FDruhSpoje.Value(), u'-');
+    // The weld type alone.
+    return TPairElement(FDruh.Value(), TMEExamValue(), u'-');
 }
 
-QString TMEWeldersENExam::BaseMatElement(int ACode) const
+TMEWeldersENExam::TPairElement TMEWeldersENExam::BaseMatElement(int ACode) const
 {
     if (ACode == 13585)
-        return PairText(ISO13585Material(FZaklmat1), ISO13585Material(FZaklmat2), u'-');
-    if (ACode == 9606 && !FFillMatGroup1.isNull())
-        return PairText(FFillMatGroup1, FFillMatGroup2, u'/');
-    return PairText(FZaklmat1, FZaklmat2, u'/');
+        return TPairElement(FZaklmat1.Value(), FZaklmat2.Value(), u'-', ISO13585Material);
+    if (ACode == 9606 && !FFillMatGroup1.IsNull())
+        return TPairElement(FFillMatGroup1.Value(), FFillMatGroup2.Value(), u'/');
+    return TPairElement(FZaklmat1.Value(), FZaklmat2.Value(), u'/');
 }
 
-QString TMEWeldersENExam::FillerElement(int ACode) const
+TMEWeldersENExam::TPairElement TMEWeldersENExam::FillerElement(int ACode) const
 {
     if (ACode == 13585)
-        return PairText(TENSolderRec::FromVariant(FPridmat1).ToVariant(),
-                        TENSolderRec::FromVariant(FPridmat2).ToVariant(), u'/');
-    return PairText(FPridmat1, FPridmat2, u'/');
+        return TPairElement(FPridmat1.Value(), FPridmat2.Value(), u'/', ISO13585Solder);
+    return TPairElement(FPridmat1.Value(), FPridmat2.Value(), u'/');
 }
 
 // ---------------------------------------------------------------------------
@@ -540,20 +668,24 @@ QString TMEWeldersENExam::FillerElement(int ACode) const
 void TMEWeldersENExam::LoadFromString(const QString &AValue)
 {
     Clear();
-    TReader r(TrimCtl(AValue));
-    QString token = r.Take();
+    TReader r(AValue);
+    QStringView token = r.TakeView();
     if (token == u"ČSN" || token == u"DIN")
-        token = r.Take();
-    QString head;
+        token = r.TakeView();
+    QStringView head;
     if (token == u"EN") {
-        head = QStringLiteral("EN ");
-        token = r.Take();
+        head = u"EN ";
+        token = r.TakeView();
     }
     if (token == u"ISO") {
-        head += QStringLiteral("ISO ");
-        token = r.Take();
+        head = head.isEmpty() ? u"ISO " : u"EN ISO ";
+        token = r.TakeView();
     }
-    SetValue(TENNorm::FromString(head + token).ENCode(), FCisloEN);
+    // The standard's name: the words read, joined by single blanks.
+    QVarLengthArray<QChar, 32> name;
+    name.append(head.data(), head.size());
+    name.append(token.data(), token.size());
+    SetValue(TMEExamValue(TENNorm::FromString(QStringView(name.constData(), name.size())).ENCode()), FCisloEN);
 
     switch (Code()) {
     case 13067:
@@ -573,9 +705,17 @@ void TMEWeldersENExam::LoadFromString(const QString &AValue)
 
 void TMEWeldersENExam::ReadMethods(QStringView AToken, const QString &AText)
 {
-    Wrapped(cMethodError, AText, [&] { SetValue(StrToInt(SplitItem(1, AToken, u"/")), FMetoda1); });
-    int second = 0;
-    SetValue(TryStrToInt(SplitItem(2, AToken, u"/"), second) ? QVariant(second) : QVariant(), FMetoda2);
+    const auto [first, second] = SplitItems(AToken, u"/");
+    Wrapped(cMethodError, AText, [&] { SetValue(TMEExamValue(StrToInt(first)), FMetoda1); });
+    int secondMethod = 0;
+    SetValue(TryStrToInt(second, secondMethod) ? TMEExamValue(secondMethod) : TMEExamValue(), FMetoda2);
+}
+
+void TMEWeldersENExam::ReadFillers(const TReader &AReader, QStringView AToken)
+{
+    const auto [filler1, filler2] = SplitItems(AToken, u"/");
+    SetValue(AReader.Value(filler1), FPridmat1);
+    SetValue(AReader.Value(filler2), FPridmat2);
 }
 
 void TMEWeldersENExam::ReadEN13067(TReader &AReader)
@@ -584,49 +724,56 @@ void TMEWeldersENExam::ReadEN13067(TReader &AReader)
     // may stand before them. Every group is read, not only the first one.
     // A token is the module only when the groups follow it: the last token
     // is the groups whatever it begins with, as the composer wrote them.
-    QString token = AReader.Take();
+    QStringView token = AReader.TakeView();
     if (token.startsWith(u'M') && !AReader.AtEnd()) {
-        SetValue(SplitItem(1, token, u"/"), FPlastyModul1);
-        token = AReader.Take();
+        SetValue(AReader.Value(SplitItems(token, u"/").First), FPlastyModul1);
+        token = AReader.TakeView();
     }
     // The composer stops at the first missing group, so an empty item
     // ("/3.6", "3.4//3.8") is skipped rather than read as a missing group;
     // a text without any group has nothing to compose and is refused.
-    const QStringList items = token.split(u'/', Qt::SkipEmptyParts);
-    if (items.isEmpty())
+    const auto items = token.tokenize(QChar(u'/'), Qt::SkipEmptyParts);
+    auto item = items.begin();
+    if (item == items.end())
         throw Exception(QStringLiteral("Nelze dekódovat skupiny svařování plastů zkoušky \"%1\"").arg(AReader.Text()));
-    QVariant *groups[] = {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4, &FPlastySkupina5};
-    for (int i = 0; i < 5; ++i)
-        SetValue(items.value(i), *groups[i]);
+    for (TMEExamField *group :
+         {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4, &FPlastySkupina5}) {
+        if (item == items.end()) {
+            SetValue(TMEExamValue(), *group);
+        } else {
+            SetValue(AReader.Value(*item), *group);
+            ++item;
+        }
+    }
 }
 
 void TMEWeldersENExam::ReadISO13585(TReader &AReader)
 {
     const QString &text = AReader.Text();
     ReadMethods(AReader.TakeView(), text);
-    if (!TENMethod::GetISO13585VariablesNeeded(VarToStr(FMetoda1)))
+    if (!ISO13585VariablesNeeded())
         return;
     SetValue(AReader.Take(), FTvar);
     SetValue(AReader.Take(), FDruh);
     QStringView token = AReader.TakeView();
-    SetValue(SplitItem(1, token, u"/-"), FZaklmat1);
-    SetValue(SplitItem(2, token, u"/-"), FZaklmat2);
-    RequireElement(BaseMatElement(13585), token, text);
+    const auto [material1, material2] = SplitItems(token, u"/-");
+    SetValue(AReader.Value(material1), FZaklmat1);
+    SetValue(AReader.Value(material2), FZaklmat2);
+    AReader.RequireElement(BaseMatElement(13585), token);
     token = AReader.TakeView();
-    SetValue(SplitItem(1, token, u"/"), FPridmat1);
-    SetValue(SplitItem(2, token, u"/"), FPridmat2);
-    RequireElement(FillerElement(13585), token, text);
+    ReadFillers(AReader, token);
+    AReader.RequireElement(FillerElement(13585), token);
     // The way of applying the filler is not written when it is not given.
-    if (!IsNumberBehind(QStringLiteral("t"), AReader.Peek()))
+    if (!IsNumberBehind(u"t", AReader.Peek()))
         SetValue(AReader.Take(), FSolderApplyingMethod);
     token = AReader.TakeView();
-    Wrapped(cThicknessError, text, [&] { SetValue(NumberBehind(QStringLiteral("t"), token), FTloustka); });
-    if (VarToStr(FTvar) == u"T" || IsNumberBehind(QStringLiteral("D"), AReader.Peek()))
+    Wrapped(cThicknessError, text, [&] { SetValue(TMEExamValue(NumberBehind(u"t", token)), FTloustka); });
+    if (FTvar.Value().TextIs(u"T") || IsNumberBehind(u"D", AReader.Peek()))
         Wrapped(cDiameterError, text,
-                [&] { SetValue(NumberBehind(QStringLiteral("D"), AReader.TakeView()), FPrumer); });
-    if (VarToStr(FDruh) == u"O" || IsNumberBehind(QStringLiteral("L"), AReader.Peek()))
+                [&] { SetValue(TMEExamValue(NumberBehind(u"D", AReader.TakeView())), FPrumer); });
+    if (FDruh.Value().TextIs(u"O") || IsNumberBehind(u"L", AReader.Peek()))
         Wrapped(cOverlapError, text,
-                [&] { SetValue(NumberBehind(QStringLiteral("L"), AReader.TakeView()), FLengthOverlap); });
+                [&] { SetValue(TMEExamValue(NumberBehind(u"L", AReader.TakeView())), FLengthOverlap); });
     if (!AReader.AtEnd())
         SetValue(AReader.Take(), FSolderApplyingDirection);
 }
@@ -635,16 +782,17 @@ void TMEWeldersENExam::ReadEN2876(TReader &AReader)
 {
     ReadMethods(AReader.TakeView(), AReader.Text());
     SetValue(AReader.Take(), FDruh);
-    SetValue(QVariant(), FDruhSpoje);
+    SetValue(TMEExamValue(), FDruhSpoje);
     const QStringView token = AReader.TakeView();
-    SetValue(SplitItem(1, token, u"/"), FZaklmat1);
-    SetValue(SplitItem(2, token, u"/"), FZaklmat2);
-    RequireElement(BaseMatElement(6), token, AReader.Text());
+    const auto [material1, material2] = SplitItems(token, u"/");
+    SetValue(AReader.Value(material1), FZaklmat1);
+    SetValue(AReader.Value(material2), FZaklmat2);
+    AReader.RequireElement(BaseMatElement(6), token);
     SetValue(AReader.Take(), FWeldMetal);
     SetValue(AReader.Take(), FPoloha);
     const std::span<const QStringView> rest = AReader.Rest();
-    SetValue(FirstOf(rest, {"ss", "bs"}), FKoren1);
-    SetValue(FirstOf(rest, {"nb", "mb", "ng", "gg"}), FKoren2);
+    SetValue(AReader.Value(FirstOf(rest, {u"ss", u"bs"})), FKoren1);
+    SetValue(AReader.Value(FirstOf(rest, {u"nb", u"mb", u"ng", u"gg"})), FKoren2);
 }
 
 void TMEWeldersENExam::ReadOther(TReader &AReader)
@@ -653,65 +801,67 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
     const int code = Code();
     const bool is17660 = TENNorm::IsEN17660Code(code);
     ReadMethods(AReader.TakeView(), text);
-    SetValue(is17660 ? QVariant() : QVariant(AReader.Take()), FTvar);
+    SetValue(is17660 ? TMEExamValue() : AReader.Take(), FTvar);
     if (code != 13133) {
         if (is17660) {
             const QStringView token = AReader.TakeView();
-            SetValue(SplitItem(1, token, u"-"), FDruh);
-            SetValue(SplitItem(2, token, u"-"), FDruhSpoje);
-            RequireElement(WeldTypeElement(code), token, text);
+            const auto [weldType, jointType] = SplitItems(token, u"-");
+            SetValue(AReader.Value(weldType), FDruh);
+            SetValue(AReader.Value(jointType), FDruhSpoje);
+            AReader.RequireElement(WeldTypeElement(code), token);
         } else {
             SetValue(AReader.Take(), FDruh);
-            SetValue(QVariant(), FDruhSpoje);
+            SetValue(TMEExamValue(), FDruhSpoje);
         }
     }
     QStringView token = AReader.TakeView();
-    for (int i = 1; i <= 2; ++i) {
-        const QString item = SplitItem(i, token, u"/");
-        if (code == 9606 && item.startsWith(u"FM"))
-            SetValue(item, i == 1 ? FFillMatGroup1 : FFillMatGroup2);
-        else
-            SetValue(item, i == 1 ? FZaklmat1 : FZaklmat2);
-    }
-    RequireElement(BaseMatElement(code), token, text);
+    // Under EN ISO 9606-1 a filler-material group ("FM1") may stand in
+    // place of a parent material.
+    const auto readMaterial = [&](QStringView AItem, TMEExamField &AMaterial, TMEExamField &AGroup) {
+        SetValue(AReader.Value(AItem), code == 9606 && AItem.startsWith(u"FM") ? AGroup : AMaterial);
+    };
+    const auto [material1, material2] = SplitItems(token, u"/");
+    readMaterial(material1, FZaklmat1, FFillMatGroup1);
+    readMaterial(material2, FZaklmat2, FFillMatGroup2);
+    AReader.RequireElement(BaseMatElement(code), token);
     token = AReader.TakeView();
-    SetValue(SplitItem(1, token, u"/"), FPridmat1);
-    SetValue(SplitItem(2, token, u"/"), FPridmat2);
-    RequireElement(FillerElement(code), token, text);
+    ReadFillers(AReader, token);
+    AReader.RequireElement(FillerElement(code), token);
 
     // EN 1418 and EN ISO 14732 designations need no thickness: it is read
     // only when the next element is one.
     const bool thicknessOptional = code == 1418 || code == 14732;
-    if (!thicknessOptional || IsNumberBehind(QStringLiteral("t"), AReader.Peek())) {
+    if (!thicknessOptional || IsNumberBehind(u"t", AReader.Peek())) {
         token = AReader.TakeView();
         Wrapped(cThicknessError, text, [&] {
             if (token.contains(u'/')) {
                 // The fillet-weld pair of EN ISO 9606-1 ("t10/5"), read as
                 // numbers like any other thickness.
-                SetValue(StrToFloat(SplitItem(1, token, u"/").mid(1, 10)), FTloustka);
-                SetValue(StrToFloat(SplitItem(2, token, u"/")), FTloustka2);
+                const auto [thickness, thickness2] = SplitItems(token, u"/");
+                SetValue(TMEExamValue(StrToFloat(thickness.mid(1, 10))), FTloustka);
+                SetValue(TMEExamValue(StrToFloat(thickness2)), FTloustka2);
             } else {
-                QString prefix = QStringLiteral("t");
+                QStringView prefix = u"t";
                 if (is17660)
-                    prefix = QStringLiteral("d");
+                    prefix = u"d";
                 else if (code == 9606 && token.startsWith(u's'))
-                    prefix = QStringLiteral("s");
-                SetValue(NumberBehind(prefix, token), FTloustka);
+                    prefix = u"s";
+                SetValue(TMEExamValue(NumberBehind(prefix, token)), FTloustka);
             }
         });
     }
     // A tube has its diameter next; any other form may have one too.
-    if (VarToStr(FTvar) == u"T" || (!is17660 && IsNumberBehind(QStringLiteral("D"), AReader.Peek())))
+    if (FTvar.Value().TextIs(u"T") || (!is17660 && IsNumberBehind(u"D", AReader.Peek())))
         Wrapped(cDiameterError, text,
-                [&] { SetValue(NumberBehind(QStringLiteral("D"), AReader.TakeView()), FPrumer); });
+                [&] { SetValue(TMEExamValue(NumberBehind(u"D", AReader.TakeView())), FPrumer); });
     else
-        SetValue(QVariant(), FPrumer);
+        SetValue(TMEExamValue(), FPrumer);
 
     if (code != 13133) {
         // The position is required for EN 287-1, EN ISO 9606 and EN ISO 17660;
         // elsewhere it is there only when the next element is no weld detail.
         const bool positionRequired = IsEN287Family(code) || is17660;
-        if (positionRequired || (!AReader.AtEnd() && !cDetailCodes.contains(AReader.Peek())))
+        if (positionRequired || (!AReader.AtEnd() && !IsDetailCode(AReader.Peek())))
             SetValue(AReader.Take(), FPoloha);
     }
     ReadDetails(AReader, code == 9606);
@@ -720,10 +870,16 @@ void TMEWeldersENExam::ReadOther(TReader &AReader)
 void TMEWeldersENExam::ReadDetails(TReader &AReader, bool AISO9606)
 {
     const std::span<const QStringView> rest = AReader.Rest();
-    SetValue(AISO9606 ? FirstOf(rest, {"ss", "bs", "ci"}) : FirstOf(rest, {"ss", "bs"}), FKoren1);
-    SetValue(AISO9606 ? FirstOf(rest, {"nb", "mb", "gb", "fb"}) : FirstOf(rest, {"nb", "mb", "ng", "gg"}), FKoren2);
-    SetValue(FirstOf(rest, {"lw", "rw"}), FSmerSvarovani);
-    SetVicevrstvy(FirstOf(rest, {"sl", "ml"}));
+    const QStringView root = AISO9606 ? FirstOf(rest, {u"ss", u"bs", u"ci"}) : FirstOf(rest, {u"ss", u"bs"});
+    SetValue(AReader.Value(root), FKoren1);
+    const QStringView backing =
+        AISO9606 ? FirstOf(rest, {u"nb", u"mb", u"gb", u"fb"}) : FirstOf(rest, {u"nb", u"mb", u"ng", u"gg"});
+    SetValue(AReader.Value(backing), FKoren2);
+    SetValue(AReader.Value(FirstOf(rest, {u"lw", u"rw"})), FSmerSvarovani);
+    // The layer code found is one of the list's own: "ml" is multi-layer,
+    // "sl" single-layer (as SetVicevrstvy takes them).
+    const QStringView layers = FirstOf(rest, {u"sl", u"ml"});
+    SetValue(layers.isEmpty() ? TMEExamValue() : TMEExamValue(layers == u"ml"), FVicevrstvy);
 }
 
 // ---------------------------------------------------------------------------
@@ -731,12 +887,12 @@ void TMEWeldersENExam::ReadDetails(TReader &AReader, bool AISO9606)
 
 void TMEWeldersENExam::Validate() const
 {
-    const auto require = [](const QVariant &AValue, const char *AField, const char *ALabel) {
-        if (AValue.isNull())
+    const auto require = [](const TMEExamField &AValue, const char *AField, const char *ALabel) {
+        if (AValue.IsNull())
             throw EMEExamFieldError::Required(QString::fromLatin1(AField), QString::fromUtf8(ALabel));
     };
     require(FCisloEN, "CisloEN", "EN normu");
-    const int code = TENNorm::FromVariant(FCisloEN).ENCode();
+    const int code = NormCode();
 
     if (code == 13067) {
         require(FZaklmat1, "Zaklmat1", "1. základní materiál");
@@ -745,7 +901,7 @@ void TMEWeldersENExam::Validate() const
     }
     if (code == 13585) {
         require(FMetoda1, "Metoda1", "Metodu svařování");
-        if (!TENMethod::GetISO13585VariablesNeeded(VarToStr(FMetoda1)))
+        if (!ISO13585VariablesNeeded())
             return;
     }
     const bool is17660 = TENNorm::IsEN17660Code(code);
@@ -756,7 +912,7 @@ void TMEWeldersENExam::Validate() const
     if (is17660)
         require(FDruhSpoje, "DruhSpoje", "Druh svarového spoje");
     if (code == 9606) {
-        if (FZaklmat1.isNull() && FFillMatGroup1.isNull())
+        if (FZaklmat1.IsNull() && FFillMatGroup1.IsNull())
             throw EMEExamFieldError(QStringLiteral("Zaklmat1"),
                                     QStringLiteral("Skupinu FM nebo základní materiál je nutno zadat"));
     } else {
@@ -767,16 +923,16 @@ void TMEWeldersENExam::Validate() const
         require(FPridmat1, "Pridmat1", "Přídavný materiál");
     if (!IsOneOf(code, {6, 1418, 14732}))
         require(FTloustka, "Tloustka", "Tloušťku zkušebního kusu");
-    if (!is17660 && VarToStr(FTvar) == u"T")
+    if (!is17660 && FTvar.Value().TextIs(u"T"))
         require(FPrumer, "Prumer", "Vnější průměr trubky");
     if (IsEN287Family(code) || code == 6 || is17660) {
         require(FPoloha, "Poloha", "Polohu svařování");
         const int year = FDatumZkousky.isValid() ? FDatumZkousky.date().year() : 1899;
-        if (VarToStr(FDruh) == u"BW")
+        if (FDruh.Value().TextIs(u"BW"))
             require(FKoren1, "Koren1", "Úpravu kořenu");
         else if (year > 2004 && code != 6)
             require(FVicevrstvy, "Vicevrstvy", "Jedno / vícevrstvý svar");
-        if (!is17660 && code != 6 && year > 2004 && TrimCtl(VarToStr(FMetoda1)) == u"311")
+        if (!is17660 && code != 6 && year > 2004 && TrimCtl(TMEValueText(FMetoda1.Value()).View()) == u"311")
             require(FSmerSvarovani, "SmerSvarovani", "Směr svařování");
         if (code == 6)
             require(FWeldMetal, "WeldMetal", "svarový kov");
@@ -788,7 +944,7 @@ void TMEWeldersENExam::Validate() const
 
 void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
 {
-    const auto load = [&](const char *AColumn, QVariant &AField) {
+    const auto load = [&](const char *AColumn, TMEExamField &AField) {
         LoadValueFromDB(ADB, QString::fromLatin1(AColumn), AField);
     };
     // The column holds the layer code ("sl", "ml"): read through the setter.
@@ -798,9 +954,9 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
 
     if (code == 13067) {
         load("MODUL1", FPlastyModul1);
-        QVariant *mats[] = {&FZaklmat1, &FZaklmat2, &FZaklmat3, &FZaklmat4, &FZaklmat5};
-        QVariant *groups[] = {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4,
-                              &FPlastySkupina5};
+        TMEExamField *mats[] = {&FZaklmat1, &FZaklmat2, &FZaklmat3, &FZaklmat4, &FZaklmat5};
+        TMEExamField *groups[] = {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4,
+                                  &FPlastySkupina5};
         for (int i = 0; i < 5; ++i) {
             load(QStringLiteral("ZAKLMAT%1").arg(i + 1).toLatin1().constData(), *mats[i]);
             load(QStringLiteral("SKUPINA%1").arg(i + 1).toLatin1().constData(), *groups[i]);
@@ -808,7 +964,7 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
         return;
     }
     if (TENNorm::IsEN17660Code(code)) {
-        for (const auto &[column, field] : std::initializer_list<std::pair<const char *, QVariant *>>{
+        for (const auto &[column, field] : std::initializer_list<std::pair<const char *, TMEExamField *>>{
                  {"METODA1", &FMetoda1},
                  {"DRUH", &FDruh},
                  {"DRUHSPOJE", &FDruhSpoje},
@@ -818,9 +974,9 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
                  {"PRUMER", &FPrumer},
                  {"POLOHA", &FPoloha}})
             load(column, *field);
-        if (VarToStr(FDruh) == u"FW") {
+        if (FDruh.Value().TextIs(u"FW")) {
             loadLayers();
-        } else if (VarToStr(FDruh) == u"BW") {
+        } else if (FDruh.Value().TextIs(u"BW")) {
             load("KOREN1", FKoren1);
             load("KOREN2", FKoren2);
         }
@@ -859,10 +1015,10 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
         load("POLOHA", FPoloha);
         load("KOREN1", FKoren1);
         load("KOREN2", FKoren2);
-        if (code == 1418 || code == 14732 || VarToStr(FDruh) != u"BW")
+        if (code == 1418 || code == 14732 || !FDruh.Value().TextIs(u"BW"))
             loadLayers();
         else
-            FVicevrstvy = QVariant();
+            FVicevrstvy.Clear();
         if (IsEN287Family(code))
             load("SMERSVAROVANI", FSmerSvarovani);
     }
@@ -879,7 +1035,7 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
     if (code == 6)
         load("SVAROVYKOV", FWeldMetal);
     else
-        FWeldMetal = QVariant();
+        FWeldMetal.Clear();
     if (code == 14732 || code == 9606)
         load("ZPUSOBOBNOVENI", FRevalidationKind);
 }

@@ -22,6 +22,9 @@ public:
     // The EN ISO 13585 parent-material group (A to F) of a material, or "".
     static QString GetISO13585Group(const QString &ABaseMat);
     QString GetISO13585Group() const { return GetISO13585Group(FValue); }
+    // The same as a view: of the material itself when it is a group, else
+    // of a text that lives as long as the program.
+    static QStringView ISO13585GroupOf(QStringView ABaseMat);
 
 private:
     QString FValue;
@@ -31,11 +34,11 @@ private:
 // setter, which stores through SetValue.
 #define ME_EN_EXAM_FIELD(Name)                                                                                         \
 public:                                                                                                                \
-    const QVariant &Name() const { return F##Name; }                                                                   \
+    const QVariant &Name() const { return F##Name.Variant(); }                                                         \
     void Set##Name(const QVariant &AValue) { SetValue(AValue, F##Name); }                                              \
                                                                                                                        \
 private:                                                                                                               \
-    QVariant F##Name;
+    TMEExamField F##Name;
 
 class TMEWeldersENExam : public TMEWeldersExam
 {
@@ -83,7 +86,7 @@ public:
     explicit TMEWeldersENExam(QObject *AOwner = nullptr);
 
     // Single or multi-layer: stored as True ("ml"), False ("sl") or Null.
-    const QVariant &Vicevrstvy() const { return FVicevrstvy; }
+    const QVariant &Vicevrstvy() const { return FVicevrstvy.Variant(); }
     // Null gives Null, a Boolean is kept, an integer 0 or 1 is single or
     // multi-layer, a text must be a layer code (any letter case, see
     // TENMultiRunWeld); anything else raises "Chybný kód vícevrstvého
@@ -128,7 +131,7 @@ public:
     // else 1.
     static TENFloatPrecision GetIdealFloatPrecision(double AValue);
 
-    QVariant GetMethod() const override { return FMetoda1; }
+    QVariant GetMethod() const override { return FMetoda1.Value().ToVariant(); }
     // The composed designation with validation, or "" when it fails.
     QString GetZkouska() override;
     void Clear() override;
@@ -140,21 +143,33 @@ protected:
 
 private:
     class TReader;
+    class TPairElement;
+    class TComposer;
     int Code() const;
+    // The exam's standard, as TENNorm::FromVariant gives it from CisloEN,
+    // and its code alone (checked the same way).
+    TENNorm Norm() const;
+    int NormCode() const;
+    // ENNameFromENNumber of a code.
+    QString ENName(int ACode) const;
+    // Whether the brazing variables of EN ISO 13585 apply to Metoda1.
+    bool ISO13585VariablesNeeded() const;
     void ReadMethods(QStringView AToken, const QString &AText);
+    // The filler materials of the token.
+    void ReadFillers(const TReader &AReader, QStringView AToken);
     void ReadEN13067(TReader &AReader);
     void ReadISO13585(TReader &AReader);
     void ReadEN2876(TReader &AReader);
     void ReadOther(TReader &AReader);
     void ReadDetails(TReader &AReader, bool AISO9606);
-    // The elements written from pairs of fields under the standard ACode
-    // ("" when they write nothing): the composer writes them, and the reader
-    // refuses a token from which they would write nothing.
-    QString WeldTypeElement(int ACode) const;
-    QString BaseMatElement(int ACode) const;
-    QString FillerElement(int ACode) const;
+    // The elements written from pairs of fields under the standard ACode:
+    // the composer writes them, and the reader refuses a token from which
+    // they would write nothing.
+    TPairElement WeldTypeElement(int ACode) const;
+    TPairElement BaseMatElement(int ACode) const;
+    TPairElement FillerElement(int ACode) const;
 
-    QVariant FVicevrstvy;
+    TMEExamField FVicevrstvy;
     QDateTime FDatumZkousky;
     bool FEnableCSNPrefix = false;
     bool FEnableRangeUnits = false;

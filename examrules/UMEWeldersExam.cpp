@@ -4,6 +4,7 @@
 #include "examrules/UMEISO4063Methods.h"
 
 #include <algorithm>
+#include <charconv>
 
 using namespace examrules;
 
@@ -15,6 +16,160 @@ const char *const cSafetyFields[] = {"BEZPOSTATNI", "BEZP610", "BEZP630", "BEZP6
 TENFloatPrecision ClampPrecision(TENFloatPrecision AValue) { return std::clamp(AValue, 0, 4); }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// TMEExamValue
+
+TMEExamValue TMEExamValue::FromVariant(const QVariant &AValue)
+{
+    if (AValue.isNull())
+        return TMEExamValue();
+    switch (AValue.typeId()) {
+    case QMetaType::QString:
+        return TMEExamValue(AValue.value<QString>());
+    case QMetaType::Int:
+        return TMEExamValue(AValue.value<int>());
+    case QMetaType::Double:
+        return TMEExamValue(AValue.value<double>());
+    case QMetaType::Bool:
+        return TMEExamValue(AValue.value<bool>());
+    default:
+        TMEExamValue r;
+        r.FKind = TKind::Other;
+        r.FOther = std::make_shared<const QVariant>(AValue);
+        return r;
+    }
+}
+
+void TMEExamValue::Clear()
+{
+    FKind = TKind::Null;
+    FWhole.clear();
+    FText = QStringView();
+    FOther.reset();
+}
+
+QVariant TMEExamValue::ToVariant() const
+{
+    switch (FKind) {
+    case TKind::Null:
+        return QVariant();
+    case TKind::Text:
+        return ToString();
+    case TKind::Int:
+        return FInt;
+    case TKind::Double:
+        return FDouble;
+    case TKind::Bool:
+        return FBool;
+    case TKind::Other:
+        return *FOther;
+    }
+    return QVariant();
+}
+
+QString TMEExamValue::ToString() const
+{
+    if (FKind == TKind::Text)
+        return FText.size() == FWhole.size() ? FWhole : FText.toString();
+    if (FKind == TKind::Int)
+        return QString::number(FInt);
+    return VarToStr(ToVariant());
+}
+
+qint64 TMEExamValue::ToInt64() const
+{
+    if (const int *i = Int())
+        return *i;
+    return VarToInt64(ToVariant());
+}
+
+double TMEExamValue::ToFloat() const
+{
+    switch (FKind) {
+    case TKind::Double:
+        return FDouble;
+    case TKind::Int:
+        return FInt;
+    case TKind::Text:
+        return StrToFloat(FText);
+    default:
+        return VarToFloat(ToVariant());
+    }
+}
+
+bool TMEExamValue::ToBool() const { return FKind == TKind::Bool ? FBool : ToVariant().toBool(); }
+
+bool TMEExamValue::TextIs(QStringView AText) const { return SameShortText(TMEValueText(*this).View(), AText); }
+
+void TMEExamValue::TrimText(bool ARemoveSpaces)
+{
+    if (FKind != TKind::Text)
+        return;
+    FText = TrimCtl(FText);
+    if (ARemoveSpaces && FText.contains(u' '))
+        *this = TMEExamValue(FText.toString().remove(u' '));
+    if (FText.isEmpty())
+        *this = TMEExamValue();
+}
+
+bool TMEExamValue::SameAs(const TMEExamValue &AOther) const
+{
+    if (IsNull() || AOther.IsNull())
+        return IsNull() && AOther.IsNull();
+    if (FKind == TKind::Text && AOther.FKind == TKind::Text)
+        return FText == AOther.FText;
+    return ToVariant() == AOther.ToVariant();
+}
+
+// ---------------------------------------------------------------------------
+// TMEValueText
+
+void TMEValueText::SetTextOf(const TMEExamValue &AValue)
+{
+    if (const int *i = AValue.Int()) {
+        // The digits as QString::number writes them.
+        char digits[std::extent_v<decltype(FDigits)>];
+        const qsizetype size = std::to_chars(std::begin(digits), std::end(digits), *i).ptr - digits;
+        std::copy_n(digits, size, FDigits);
+        FView = QStringView(FDigits, size);
+    } else if (!AValue.IsNull()) {
+        SetText(AValue.ToString());
+    }
+}
+
+void TMEValueText::SetText(QString AText)
+{
+    FOwnText = std::move(AText);
+    FView = FOwnText;
+}
+
+// ---------------------------------------------------------------------------
+// TMEExamField
+
+const QVariant &TMEExamField::Variant() const
+{
+    if (!FVariant)
+        FVariant = FValue.ToVariant();
+    return *FVariant;
+}
+
+void TMEExamField::Assign(TMEExamValue &&AValue)
+{
+    FValue = std::move(AValue);
+    if (FVariant)
+        *FVariant = FValue.ToVariant();
+}
+
+void TMEExamField::Clear()
+{
+    FValue.Clear();
+    if (FVariant)
+        *FVariant = QVariant();
+}
+
+// ---------------------------------------------------------------------------
+// TMEWeldersExam
 
 TMEWeldersExam::TMEWeldersExam(QObject *AOwner) : QObject(AOwner) {}
 
@@ -39,9 +194,16 @@ void TMEWeldersExam::LoadFromDB(const IMEDataRow &ADB)
     DoLoadFromDB(ADB);
 }
 
-QString TMEWeldersExam::FormatDiameter(double AValue) const { return FormatFloatFixed(AValue, FDiameterPrecision); }
+QString TMEWeldersExam::FormatDiameter(double AValue) const { return DiameterText(AValue).ToString(); }
 
-QString TMEWeldersExam::FormatThickness(double AValue) const { return FormatFloatGeneral(AValue, 10); }
+QString TMEWeldersExam::FormatThickness(double AValue) const { return ThicknessText(AValue).ToString(); }
+
+TMENumberText TMEWeldersExam::DiameterText(double AValue) const
+{
+    return TMENumberText::Fixed(AValue, FDiameterPrecision);
+}
+
+TMENumberText TMEWeldersExam::ThicknessText(double AValue) const { return TMENumberText::General(AValue, 10); }
 
 QString TMEWeldersExam::TranslateStr(const QString &AMsg) const
 {
@@ -83,6 +245,14 @@ bool TMEWeldersExam::SetValue(const QString &AValue, QVariant &AField, bool ARem
     return StoreValue(s.isEmpty() ? QVariant() : QVariant(std::move(s)), AField);
 }
 
+template <class TTextOf>
+void TMEWeldersExam::FieldChanged(TTextOf ATextOf)
+{
+    FModified = true;
+    if (OnSetValue)
+        OnSetValue(this, QString(), ATextOf());
+}
+
 bool TMEWeldersExam::StoreValue(QVariant &&AValue, QVariant &AField)
 {
     // A value stored is a non-empty text or a value that is not Null. A
@@ -92,9 +262,17 @@ bool TMEWeldersExam::StoreValue(QVariant &&AValue, QVariant &AField)
     if (same)
         return false;
     AField = std::move(AValue);
-    FModified = true;
-    if (OnSetValue)
-        OnSetValue(this, QString(), VarToStr(AField));
+    FieldChanged([&] { return VarToStr(AField); });
+    return true;
+}
+
+bool TMEWeldersExam::SetValue(TMEExamValue AValue, TMEExamField &AField, bool ARemoveSpaces)
+{
+    AValue.TrimText(ARemoveSpaces);
+    if (AValue.SameAs(AField.Value()))
+        return false;
+    AField.Assign(std::move(AValue));
+    FieldChanged([&] { return AField.Value().ToString(); });
     return true;
 }
 
@@ -109,9 +287,17 @@ void TMEWeldersExam::ClearValues(std::initializer_list<QVariant *> AFields)
                 f->clear();
         } else if (!f->isNull()) {
             f->clear();
-            FModified = true;
-            if (OnSetValue)
-                OnSetValue(this, QString(), QString());
+            FieldChanged([] { return QString(); });
+        }
+    }
+}
+
+void TMEWeldersExam::ClearValues(std::initializer_list<TMEExamField *> AFields)
+{
+    for (TMEExamField *f : AFields) {
+        if (!f->IsNull()) {
+            f->Clear();
+            FieldChanged([] { return QString(); });
         }
     }
 }
@@ -122,6 +308,11 @@ QVariant TMEWeldersExam::GetDBValue(const IMEDataRow &ADB, const QString &AField
 }
 
 void TMEWeldersExam::LoadValueFromDB(const IMEDataRow &ADB, const QString &AFieldName, QVariant &AField)
+{
+    SetValue(GetDBValue(ADB, AFieldName), AField, false);
+}
+
+void TMEWeldersExam::LoadValueFromDB(const IMEDataRow &ADB, const QString &AFieldName, TMEExamField &AField)
 {
     SetValue(GetDBValue(ADB, AFieldName), AField, false);
 }
