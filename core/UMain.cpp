@@ -1,6 +1,7 @@
 #include "core/UMain.h"
 
 #include "core/UMImages.h"
+#include "core/UMScopeGuards.h"
 
 #include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
@@ -57,7 +58,9 @@ constexpr qint64 PasswordWaitMs = 5000;
 
 
 // The MDI client area with the background picture in its middle. The
-// picture is rendered once for its size on the screen and then only drawn.
+// picture is rendered once for its size on the screen and then only drawn;
+// the first rendering waits for the turn of the event loop after the first
+// paint, so that the window appears without waiting for the picture.
 class TMBackgroundMdiArea : public QMdiArea
 {
 public:
@@ -86,6 +89,11 @@ protected:
         if (pixels.isEmpty())
             return;
         if (FRendered.size() != pixels) {
+            if (!FFirstPaintDone) {
+                FFirstPaintDone = true;
+                QTimer::singleShot(0, viewport(), [this] { viewport()->update(); });
+                return;
+            }
             FRendered = QPixmap(pixels);
             FRendered.fill(Qt::transparent);
             QPainter render(&FRendered);
@@ -100,6 +108,7 @@ protected:
 private:
     QSvgRenderer *FPicture = nullptr;
     QPixmap FRendered;
+    bool FFirstPaintDone = false;
 };
 
 // The look of a captioned menu separator, made once and shared by all of
@@ -123,18 +132,6 @@ struct TMSeparatorLook
     }
 };
 
-// Keeps the busy lock for a scope, released also on failure.
-class TMUpdateLock
-{
-public:
-    explicit TMUpdateLock(TMainForm &AForm) : FForm(AForm) { FForm.BeginUpdate(); }
-    ~TMUpdateLock() { FForm.EndUpdate(); }
-    TMUpdateLock(const TMUpdateLock &) = delete;
-    TMUpdateLock &operator=(const TMUpdateLock &) = delete;
-
-private:
-    TMainForm &FForm;
-};
 
 } // namespace
 
@@ -416,7 +413,7 @@ void TMainForm::CreateActions()
         {QStringLiteral("ActionWebUpdateApp"), [this] { RunWebUpdateClient(true); }},
         {QStringLiteral("ActionGetIDsFromANB"),
          [this, &o] {
-             TMUpdateLock lock(*this);
+             TMUpdateLock<TMainForm> lock(this);
              if (!QueryCloseAll())
                  return;
              int notFound = 0;
@@ -445,18 +442,18 @@ void TMainForm::CreateActions()
          }},
         {QStringLiteral("ActionBackupDB"),
          [this, &o] {
-             TMUpdateLock lock(*this);
+             TMUpdateLock<TMainForm> lock(this);
              CallOpener(o.BackupDB, false);
          }},
         {QStringLiteral("ActionBackupAndEMailDB"),
          [this, &o] {
-             TMUpdateLock lock(*this);
+             TMUpdateLock<TMainForm> lock(this);
              CallOpener(o.BackupDB, true);
          }},
         {QStringLiteral("ActionRestoreDB"),
          [this, &o] {
              {
-                 TMUpdateLock lock(*this);
+                 TMUpdateLock<TMainForm> lock(this);
                  CallOpener(o.RestoreDB);
              }
              ExecuteAction(Action(QStringLiteral("ActionDBConnect")));
@@ -471,7 +468,7 @@ void TMainForm::CreateActions()
          }},
         {QStringLiteral("ActionRebuildDB"),
          [this, &o] {
-             TMUpdateLock lock(*this);
+             TMUpdateLock<TMainForm> lock(this);
              CallOpener(o.RestructureDB);
          }},
         {QStringLiteral("ActionExecXMLDBScript"), [&o] { CallOpener(o.ExecXMLDBScriptFile); }},
