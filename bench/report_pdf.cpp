@@ -1,13 +1,18 @@
-// A list of 10,000 rows of 5 short texts as a PDF file: the report
-// engine's PDF export of prepared pages holding the texts as Text
-// primitives, against the floor of a QPainter on a QPdfWriter drawing the
-// same texts at the same places directly (one font, no layout, no
-// primitives). The export prints its ratio to the floor as the counter
-// "x_floor".
+// A list of 10,000 rows of 5 short texts as a PDF file, against the floor
+// of a QPainter on a QPdfWriter drawing the same texts at the same places
+// directly (one font, no layout, no primitives). Each step prints its
+// ratio to the floor as the counter "x_floor":
+// - BM_Prepare: the report engine preparing a list template over a
+//   10,000-row dataset of 5 fields (bands, memos, page header and footer
+//   with "page N of M", so two passes);
+// - BM_PdfExport: the PDF export of prepared pages holding the texts;
+// - BM_PrepareAndExport: both, the whole report. Goal: at most 2.
 //
 // Run with QT_QPA_PLATFORM=offscreen where there is no display.
 
 #include "platform/report/PreparedPages.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -101,45 +108,110 @@ QTemporaryDir &Folder()
     return folder;
 }
 
-double FloorSeconds()
+double Seconds(const std::function<void()> &ABody)
 {
-    static const double floor = [] {
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            DrawDirectly(Folder().filePath(QStringLiteral("floor.pdf")));
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    }();
-    return floor;
+    const auto start = std::chrono::steady_clock::now();
+    ABody();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <typename Body>
-void Measure(benchmark::State &AState, Body ABody)
+// Runs the floor and ABody in turn on every iteration, so that the ratio
+// compares the two under the same load of the machine, and reports ABody's
+// time and its ratio to the floor.
+void Measure(benchmark::State &AState, const std::function<void()> &ABody)
 {
-    const double floor = FloorSeconds();
+    double floor = 0;
     double total = 0;
     for (auto _ : AState) {
-        const auto start = std::chrono::steady_clock::now();
-        ABody();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        floor += Seconds([] { DrawDirectly(Folder().filePath(QStringLiteral("floor.pdf"))); });
+        const double took = Seconds(ABody);
+        total += took;
+        AState.SetIterationTime(took);
     }
-    AState.counters["x_floor"] = total / static_cast<double>(AState.iterations()) / floor;
+    AState.counters["x_floor"] = total / floor;
 }
+
+// The list template: a page header, the rows and a page footer with the
+// page count.
+const char *const ListTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Report Name="Seznam">
+  <Page Paper="A4" Orientation="Portrait" Margin="10" Font="DejaVu Sans" FontSize="10">
+    <PageHeader Height="5">
+      <Memo Width="190" Height="5">Seznam svářečů</Memo>
+    </PageHeader>
+    <PageFooter Height="5">
+      <Memo Width="190" Height="5" HAlign="Right">Strana [Page] z [TotalPages]</Memo>
+    </PageFooter>
+    <MasterData Name="Radek" DataSet="Rows" Height="5">
+      <Memo Width="38" Height="5" WordWrap="false">[Rows['C0']]</Memo>
+      <Memo Left="38" Width="38" Height="5" WordWrap="false">[Rows['C1']]</Memo>
+      <Memo Left="76" Width="38" Height="5" WordWrap="false">[Rows['C2']]</Memo>
+      <Memo Left="114" Width="38" Height="5" WordWrap="false">[Rows['C3']]</Memo>
+      <Memo Left="152" Width="38" Height="5" WordWrap="false">[Rows['C4']]</Memo>
+    </MasterData>
+  </Page>
+</Report>)";
+
+// The rows as the program would publish them.
+report::ReportMemoryDataSet &ListRows()
+{
+    static report::ReportMemoryDataSet rows = [] {
+        report::ReportMemoryDataSet made;
+        for (int column = 0; column < ColumnCount; ++column)
+            made.AddField(QStringLiteral("C%1").arg(column));
+        for (int row = 0; row < RowCount; ++row) {
+            QVariantList values;
+            for (int column = 0; column < ColumnCount; ++column)
+                values << CellText(row, column);
+            made.AddRow(values);
+        }
+        return made;
+    }();
+    return rows;
+}
+
+void PrepareList(report::Report &AReport)
+{
+    AReport.LoadFromString(QString::fromUtf8(ListTemplate), QStringLiteral("SEZNAM.fr3"));
+    AReport.AddDataSet(&ListRows(), QStringLiteral("Rows"));
+    if (!AReport.Prepare())
+        throw std::runtime_error("preparation cancelled");
+}
+
+void BM_Prepare(benchmark::State &AState)
+{
+    int pages = 0;
+    Measure(AState, [&pages] {
+        report::Report report;
+        PrepareList(report);
+        pages = report.Pages().Count();
+    });
+    AState.counters["pages"] = pages;
+}
+BENCHMARK(BM_Prepare)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PrepareAndExport(benchmark::State &AState)
+{
+    Measure(AState, [] {
+        report::Report report;
+        PrepareList(report);
+        report::ExportToPdf(report.Pages(), Folder().filePath(QStringLiteral("report.pdf")));
+    });
+}
+BENCHMARK(BM_PrepareAndExport)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PdfFloor(benchmark::State &AState)
 {
     Measure(AState, [] { DrawDirectly(Folder().filePath(QStringLiteral("floor.pdf"))); });
 }
-BENCHMARK(BM_PdfFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PdfExport(benchmark::State &AState)
 {
     const report::PreparedPages pages = ListPages();
     Measure(AState, [&pages] { report::ExportToPdf(pages, Folder().filePath(QStringLiteral("export.pdf"))); });
 }
-BENCHMARK(BM_PdfExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfExport)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/report/ReportTextMetrics.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -41,9 +42,22 @@ public:
         return FFonts.back().second;
     }
 
+    // The metrics of a font on the device drawn on (made once per font).
+    const QFontMetricsF &Metrics(const PreparedFont &AFont, QPaintDevice *ADevice)
+    {
+        for (const auto &[prepared, metrics] : FMetrics)
+            if (prepared == AFont)
+                return metrics;
+        if (FMetrics.size() >= MaxFonts)
+            FMetrics.clear();
+        FMetrics.emplace_back(AFont, QFontMetricsF(Font(AFont), ADevice));
+        return FMetrics.back().second;
+    }
+
 private:
     static constexpr size_t MaxFonts = 32;
     std::vector<std::pair<PreparedFont, QFont>> FFonts;
+    std::vector<std::pair<PreparedFont, QFontMetricsF>> FMetrics;
 };
 
 Qt::PenStyle PenStyle(int AStyle)
@@ -92,9 +106,33 @@ void Frame(QPainter &APainter, const Primitive &AItem, const QRectF &ARect, doub
 
 void DrawText(QPainter &APainter, const Primitive &AItem, const QRectF &ARect, FontCache &AFonts)
 {
-    APainter.setFont(AFonts.Font(AItem.Font));
-    APainter.setPen(AItem.TextColor.isValid() ? AItem.TextColor : QColor(Qt::black));
-    APainter.drawText(ARect, TextFlags(AItem.Alignment, AItem.WordWrap), AItem.Text);
+    // Font and pen change only when they differ: on a PDF every change is
+    // written into the page.
+    const QFont font = AFonts.Font(AItem.Font);
+    if (APainter.font() != font)
+        APainter.setFont(font);
+    const QColor color = AItem.TextColor.isValid() ? AItem.TextColor : QColor(Qt::black);
+    if (APainter.pen().color() != color || APainter.pen().style() != Qt::SolidLine)
+        APainter.setPen(color);
+    // A text is kept inside its box; a line that only reaches a little into
+    // the box's padding (a descender) is not cut. Clipping costs much on a
+    // PDF, so it is set only for a text that really does not fit.
+    const int flags = TextFlags(AItem.Alignment, AItem.WordWrap);
+    const QFontMetricsF &metrics = AFonts.Metrics(AItem.Font, APainter.device());
+    const double tolerance = metrics.height() * 0.25;
+    const QRectF allowed = ARect.adjusted(-tolerance, -tolerance, tolerance, tolerance);
+    const bool oneLine = !AItem.WordWrap && !AItem.Text.contains(QLatin1Char('\n'));
+    const bool fits = oneLine ? metrics.height() <= allowed.height()
+                                    && metrics.horizontalAdvance(AItem.Text) <= allowed.width()
+                              : allowed.contains(APainter.boundingRect(ARect, flags, AItem.Text));
+    if (fits) {
+        APainter.drawText(ARect, flags | Qt::TextDontClip, AItem.Text);
+        return;
+    }
+    APainter.save();
+    APainter.setClipRect(allowed, Qt::IntersectClip);
+    APainter.drawText(ARect, flags | Qt::TextDontClip, AItem.Text);
+    APainter.restore();
 }
 
 void DrawRichText(QPainter &APainter, const Primitive &AItem, const QRectF &ARect)
@@ -192,6 +230,13 @@ void PaintPrimitive(QPainter &APainter, const Primitive &AItem, const QPointF &A
     const QRectF rect(AItem.Rect.x() * ADotsPerMm.x(), AItem.Rect.y() * ADotsPerMm.y(),
                       AItem.Rect.width() * ADotsPerMm.x(), AItem.Rect.height() * ADotsPerMm.y());
     const double dotsPerMm = (ADotsPerMm.x() + ADotsPerMm.y()) / 2;
+    // A plain text (the most of a list) sets all it uses itself; the rest
+    // keep their changes to the painter to themselves.
+    if (AItem.Kind == PrimitiveKind::Text && !AItem.FillColor.isValid()
+        && (AItem.FrameWidth <= 0 || (AItem.FrameSides & FrameAll) == 0)) {
+        DrawText(APainter, AItem, rect, AFonts);
+        return;
+    }
     APainter.save();
     switch (AItem.Kind) {
     case PrimitiveKind::Line:

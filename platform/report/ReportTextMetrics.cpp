@@ -3,7 +3,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+
+#include <algorithm>
+#include <vector>
 
 namespace report {
 
@@ -45,7 +49,16 @@ QString FallbackFontFamily()
 
 QString ResolveFontFamily(const QString &AFamily)
 {
-    return !AFamily.isEmpty() && QFontDatabase::hasFamily(AFamily) ? AFamily : FallbackFontFamily();
+    // Asking the font database goes to fontconfig every time; a report asks
+    // for the same few families once per text, so the answers are kept.
+    // Reports are prepared and drawn on the GUI thread only.
+    static QHash<QString, QString> resolved;
+    auto found = resolved.constFind(AFamily);
+    if (found == resolved.constEnd()) {
+        const bool installed = !AFamily.isEmpty() && QFontDatabase::hasFamily(AFamily);
+        found = resolved.insert(AFamily, installed ? AFamily : FallbackFontFamily());
+    }
+    return *found;
 }
 
 QFont ReportFont(const PreparedFont &AFont)
@@ -86,7 +99,16 @@ double MeasureTextHeight(const QString &AText, const PreparedFont &AFont, double
 {
     if (AText.isEmpty())
         return 0;
-    const QFontMetricsF metrics(ReportFont(AFont), MeasureDevice());
+    // The metrics of the last few fonts, as making them is dear.
+    static std::vector<std::pair<PreparedFont, QFontMetricsF>> cache;
+    auto found = std::find_if(cache.begin(), cache.end(), [&](const auto &AEntry) { return AEntry.first == AFont; });
+    if (found == cache.end()) {
+        if (cache.size() >= 16)
+            cache.erase(cache.begin());
+        cache.emplace_back(AFont, QFontMetricsF(ReportFont(AFont), MeasureDevice()));
+        found = cache.end() - 1;
+    }
+    const QFontMetricsF &metrics = found->second;
     const QRectF box(0, 0, MmToDevice(qMax(AWidth, 0.0)), 1e9);
     return DeviceToMm(metrics.boundingRect(box, TextFlags(AAlignment, AWordWrap), AText).height());
 }

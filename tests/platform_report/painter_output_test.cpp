@@ -256,3 +256,30 @@ TEST(PagePainterLayout, PapersByNameAndSize)
 }
 
 } // namespace
+
+namespace {
+
+// A text that does not fit its box is cut at the box (with a little room
+// for descenders); a line that only reaches into that room is drawn whole.
+TEST_F(PagePainterTest, TextStaysInsideItsBoxBarADescender)
+{
+    // A long line in a 10 mm box: nothing right of the box and its room.
+    Primitive text = output_test::TextAt(5, 5, QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy"), 10, 6);
+    text.WordWrap = false;
+    const QImage cut = Render(PageWith(text));
+    EXPECT_GT(DarkPixels(cut, 50, 150), 0);
+    EXPECT_EQ(DarkPixels(cut, 190, 500), 0);
+
+    // "ý" with a 10-point font in a box a little lower than the line: its
+    // tail below the box is still drawn.
+    Primitive low = output_test::TextAt(5, 5, QStringLiteral("ýýý"), 30, 3.6);
+    low.WordWrap = false;
+    const QImage whole = Render(PageWith(low));
+    int belowBox = 0;
+    for (int y = 86; y < 95; ++y)
+        for (int x = 50; x < 350; ++x)
+            belowBox += IsDark(whole.pixel(x, y));
+    EXPECT_GT(belowBox, 0);
+}
+
+} // namespace
