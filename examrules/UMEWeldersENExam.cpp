@@ -953,14 +953,20 @@ void TMEWeldersENExam::DoLoadFromDB(const IMEDataRow &ADB)
     const int code = Code();
 
     if (code == 13067) {
-        load("MODUL1", FPlastyModul1);
-        TMEExamField *mats[] = {&FZaklmat1, &FZaklmat2, &FZaklmat3, &FZaklmat4, &FZaklmat5};
-        TMEExamField *groups[] = {&FPlastySkupina1, &FPlastySkupina2, &FPlastySkupina3, &FPlastySkupina4,
-                                  &FPlastySkupina5};
-        for (int i = 0; i < 5; ++i) {
-            load(QStringLiteral("ZAKLMAT%1").arg(i + 1).toLatin1().constData(), *mats[i]);
-            load(QStringLiteral("SKUPINA%1").arg(i + 1).toLatin1().constData(), *groups[i]);
-        }
+        // The module, then each parent material with its group.
+        for (const auto &[column, field] : std::initializer_list<std::pair<const char *, TMEExamField *>>{
+                 {"MODUL1", &FPlastyModul1},
+                 {"ZAKLMAT1", &FZaklmat1},
+                 {"SKUPINA1", &FPlastySkupina1},
+                 {"ZAKLMAT2", &FZaklmat2},
+                 {"SKUPINA2", &FPlastySkupina2},
+                 {"ZAKLMAT3", &FZaklmat3},
+                 {"SKUPINA3", &FPlastySkupina3},
+                 {"ZAKLMAT4", &FZaklmat4},
+                 {"SKUPINA4", &FPlastySkupina4},
+                 {"ZAKLMAT5", &FZaklmat5},
+                 {"SKUPINA5", &FPlastySkupina5}})
+            load(column, *field);
         return;
     }
     if (TENNorm::IsEN17660Code(code)) {

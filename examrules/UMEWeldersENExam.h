@@ -5,6 +5,7 @@
 // ISO 24394), held as separate fields, composed into its text
 // ("EN ISO 9606-1 135 P BW FM1 S s10 PA ss nb"), read back and validated.
 
+#include "examrules/UMEEN13067Plastic.h"
 #include "examrules/UMEISO4063Methods.h"
 #include "examrules/UMEWeldersExam.h"
 
@@ -104,6 +105,31 @@ public:
     // built.
     QVariant Details() const;
 
+    // Test specimens of the exam: for a tube ("T") under EN 287-1, EN ISO
+    // 9606-1 to -5 or EN ISO 13585 as many (1 to 3) as make 150 mm of the
+    // circumference D x 3.14; 1 for any other form or standard. Null for
+    // such a tube without a diameter above 0. An exam without a standard
+    // raises EConvertError.
+    QVariant SpecimensCount() const;
+    // The EN 13067 subgroups: entry n from Zaklmat<n> and PlastySkupina<n>.
+    // Raises "Položku pro plasty lze získat pouze pro zkoušku dle EN 13067"
+    // under any other standard.
+    TEN13067Subgroups EN13067Subgroups() const;
+    // The last day of validity of an exam of the standard AENCode taken on
+    // AExamDate: 36, 24 or 6 months by the way of revalidation a, b, c
+    // (EN ISO 9606-1), 72 or 36 months for a or b and no end for c (EN ISO
+    // 14732), 36 months (EN 13133, EN ISO 13585), else 24 months; calendar
+    // months (the month's last day where the day does not exist), then one
+    // day less. No end is a null date (IsNoExpiry). The way of
+    // revalidation is one letter a to c in any case; without one, EN ISO
+    // 9606-1 and EN ISO 14732 raise. An invalid exam date, or an end
+    // outside the dates a database holds, raises too.
+    static QDateTime GetExamExpirationDate(const QDateTime &AExamDate, int AENCode,
+                                           const QVariant &ARevalidationKind);
+    // GetExamExpirationDate of CisloEN and RevalidationKind; without a
+    // standard "Neznámé číslo EN, nelze určit datum platnosti zkoušky".
+    QDateTime GetExpirationDate(const QDateTime &AExamDate) const override;
+
     bool EnableCSNPrefix() const { return FEnableCSNPrefix; }
     void SetEnableCSNPrefix(bool AValue) { FEnableCSNPrefix = AValue; }
     bool EnableRangeUnits() const { return FEnableRangeUnits; }
@@ -130,6 +156,61 @@ public:
     // Decimals that show a small dimension well: 4 below 0.1, 2 below 1,
     // else 1.
     static TENFloatPrecision GetIdealFloatPrecision(double AValue);
+
+    // Ranges of qualification: what the test qualifies the welder for, as
+    // display texts in the notation of the standards (UMEWeldersENExamRanges.cpp
+    // and UMEWeldersENExamPositions.cpp). A getter gives Null when its rule
+    // fails, except where said otherwise; the getters of the second process
+    // give "" when there is none. No range changes a field. "-" and the
+    // Czech words pass through TranslateStr.
+    QVariant RangeBaseMat() const;
+    QVariant RangeFillMat1() const;
+    QVariant RangeFillMat2() const;
+    // Errors (a standard that is not given) pass to the caller.
+    QVariant RangeFillMatGroup1() const;
+    QVariant RangeFillMatGroup2() const;
+    QVariant RangeMethod1() const;
+    QVariant RangeMethod2() const;
+    // Errors pass to the caller.
+    QVariant RangeType() const;
+    // "" when it fails.
+    QVariant RangeForm() const;
+    QVariant RangeDetailsMethod1() const;
+    QVariant RangeDetailsMethod2() const;
+    // The EN ISO 13585 brazing variables; Null for any other value.
+    QVariant RangeSolderApplyingMethod() const;
+    QVariant RangeSolderApplyingDirection() const;
+    QVariant RangePosition() const;
+    // The dimensions set the exam's ThicknessPrecision or DiameterPrecision
+    // to suit the tested value for the call and restore it, also after an
+    // error.
+    QVariant RangeThicknessMethod1();
+    QVariant RangeThicknessMethod2();
+    QVariant RangeDiameterMethod1();
+    QVariant RangeDiameterMethod2();
+    QVariant RangeLengthOverlap();
+
+    // The rules behind the ranges, by standard.
+    QString GetRangeBaseMatEx(const TENNorm &AEN, const TENZaklmat &ABaseMat, const QString &AFillMat) const;
+    static QString GetRangeFillMatEx(const TENNorm &AEN, const TENMethod &AMethod, const QString &AFillMat);
+    static QString GetRangeFillMatGroupEx(const TENNorm &AEN, const TENFillMatGroup &AFillMatGroup);
+    static QString GetRangeMethodEx(const TENNorm &AEN, const TENMethod &AMethod, const QString &AFillMat);
+    // AAditionalWeld: the additional fillet weld as VarIntToBool gives it.
+    static QString GetRangeTypeEx(const TENNorm &AEN, const QString &AType1, const QString &AType2,
+                                  const QVariant &AAditionalWeld);
+    // The fillet-weld positions that a butt-weld piece with an additional
+    // fillet weld qualifies.
+    static QString GetRangeFWPositionFromBWPiece(const TENNorm &AEN, const QString &AForm);
+    static QString GetRangeDetailsEx(const TENNorm &AEN, const QVariant &ARoot1, const QVariant &ARoot2,
+                                     const QVariant &AMultiline, const QVariant &ARun, const QVariant &AWeldMetal);
+    // ISO 24394 raises "Chybná poloha \"%s\"" or "Chybná typ spoje \"%s %s\"".
+    QString GetRangePositionEx(const TENNorm &AEN, const QString &AForm, const QString &AType,
+                               const QString &APosition, const QVariant &AAditionalWeld) const;
+    QString GetRangeThicknessEx(const TENNorm &AEN, const TENMethod &AMethod, double AThickness,
+                                const QString &AType, const QString &AForm);
+    QString GetRangeThicknessEx2(const TENNorm &AEN, const TENMethod &AMethod, double AThickness,
+                                 double AThickness2, const QString &AType, const QString &AForm);
+    QString GetRangeDiameterEx(const TENNorm &AEN, double ADiameter);
 
     QVariant GetMethod() const override { return FMetoda1.Value().ToVariant(); }
     // The composed designation with validation, or "" when it fails.
@@ -177,3 +258,9 @@ private:
 };
 
 #undef ME_EN_EXAM_FIELD
+
+// The insertion depth (mm) of a brazed pipe joint of outside diameter
+// ADiameter (mm), from the table of depths: Null for Null, for a diameter
+// of 0 or less and for 110 mm or more. A depth with decimals is a double
+// (5.8), a whole one an int (23).
+QVariant GetBrazingInsertionDepth(const QVariant &ADiameter);

@@ -217,7 +217,22 @@ QVariant TMEWeldersExam::GetMethod() const { return QVariant(); }
 
 QVariant TMEWeldersExam::GetSafetyNorm() const { return GetSafetyFromMethod(GetMethod()); }
 
-QDateTime TMEWeldersExam::GetExpirationDate(const QDateTime &AExamDate) const { return AExamDate.addMonths(24); }
+QDateTime TMEWeldersExam::GetExpirationDate(const QDateTime &AExamDate) const
+{
+    return AddValidityPeriod(AExamDate, 24);
+}
+
+QDateTime TMEWeldersExam::AddValidityPeriod(const QDateTime &AExamDate, int AMonths, int ADays)
+{
+    // A null date means "no end", so an exam date that is not given must
+    // not turn into one.
+    if (!AExamDate.isValid())
+        throw Exception(QStringLiteral("Neplatné datum zkoušky, nelze určit datum platnosti zkoušky"));
+    const QDateTime r = AExamDate.addMonths(AMonths).addDays(ADays);
+    if (!r.isValid() || r.date() < QDate(1, 1, 1) || r.date() > QDate(9999, 12, 31))
+        throw Exception(QStringLiteral("Datum platnosti zkoušky leží mimo rozsah let 1 až 9999"));
+    return r;
+}
 
 QVariant TMEWeldersExam::GetSafetyFromMethod(const QVariant &AMethod)
 {

@@ -186,8 +186,10 @@ public:
     virtual QString GetZkouska() = 0;
     virtual void Clear() = 0;
     // The default end of validity: 24 calendar months later (the last day
-    // of the month when the day does not exist there).
+    // of the month when the day does not exist there). A null date is a
+    // qualification without an end (IsNoExpiry).
     virtual QDateTime GetExpirationDate(const QDateTime &AExamDate) const;
+    static bool IsNoExpiry(const QDateTime &AExpiry) { return AExpiry.isNull(); }
     virtual void LoadFromString(const QString &AValue) = 0;
     // Raises EMEExamFieldError for the first missing or invalid field.
     virtual void Validate() const = 0;
@@ -214,6 +216,11 @@ protected:
     // SetValue with Null for every field given.
     void ClearValues(std::initializer_list<QVariant *> AFields);
     void ClearValues(std::initializer_list<TMEExamField *> AFields);
+    // AExamDate plus AMonths calendar months (the month's last day where
+    // the day does not exist, the time of day kept) plus ADays days. An
+    // invalid exam date raises, and so does a result outside the years 1
+    // to 9999 that a database date holds.
+    static QDateTime AddValidityPeriod(const QDateTime &AExamDate, int AMonths, int ADays = 0);
     // The named column of the row; a missing column raises.
     static QVariant GetDBValue(const IMEDataRow &ADB, const QString &AFieldName);
     void LoadValueFromDB(const IMEDataRow &ADB, const QString &AFieldName, QVariant &AField);

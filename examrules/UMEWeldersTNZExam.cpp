@@ -134,6 +134,14 @@ QString TMEWeldersTNZExam::GetExamNormStr(const QDate &AExamDate) const
     return GetTNZNormName(code, year);
 }
 
+QDateTime TMEWeldersTNZExam::GetExpirationDate(const QDateTime &AExamDate) const
+{
+    const int years = YearsValidity();
+    if (years <= 0)
+        return TMEWeldersExam::GetExpirationDate(AExamDate);
+    return AddValidityPeriod(AExamDate, 12 * years);
+}
+
 QString TMEWeldersTNZExam::GetZkouska() { return VarToStr(FExam); }
 
 void TMEWeldersTNZExam::Clear()

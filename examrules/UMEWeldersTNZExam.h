@@ -40,6 +40,9 @@ public:
     // exam dialog offers).
     static QList<TTNZExamRec> GetTNZExamRecs(int AENCode);
 
+    // The designation's own years of validity (C-E K/1: one year) after
+    // the exam date; 24 months when the designation is not in the tables.
+    QDateTime GetExpirationDate(const QDateTime &AExamDate) const override;
     QString GetZkouska() override;
     void Clear() override;
     void LoadFromString(const QString &AValue) override;

@@ -6,6 +6,7 @@
 // program.
 
 #include "SchemaTestBase.h"
+#include "tests/support/QueryRows.h"
 
 #include "core/base/Exception.h"
 #include "examrules/IMEDataRow.h"
@@ -18,28 +19,7 @@
 
 namespace {
 
-// The rows of a select, answered from the columns the engine describes.
-class QueryRows : public IMEDataCursor
-{
-public:
-    QueryRows(db::Attachment &attachment, const QString &sql, const QVariantMap &params)
-        : m_statement(attachment, nullptr, sql)
-    {
-        m_statement.SetParams(params);
-        m_statement.Execute();
-        Next();
-    }
-    ~QueryRows() override { m_statement.Close(); }
-
-    bool HasColumn(const QString &name) const override { return m_statement.ColumnIndex(name) >= 0; }
-    QVariant Value(const QString &name) const override { return m_statement.Value(name); }
-    bool Eof() const override { return m_eof; }
-    void Next() override { m_eof = !m_statement.Fetch(); }
-
-private:
-    db::Statement m_statement;
-    bool m_eof = true;
-};
+using testsupport::QueryRows;
 
 using Loader = std::function<void(IMEDataCursor &)>;
 
