@@ -13,7 +13,7 @@ EReportPlaceError TemplateError(const QString &AFileName, const QString &AObject
         where << QStringLiteral("řádek %1, sloupec %2").arg(APos.Line).arg(APos.Column);
     const QString file = AFileName.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(QFileInfo(AFileName).fileName());
     const QString place = where.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(where.join(QStringLiteral(", ")));
-    return EReportPlaceError(QStringLiteral("Chyba v sestavě%1%2: %3").arg(file, place, AMessage));
+    return EReportPlaceError(QStringLiteral("Chyba v sestavě%1%2: %3").arg(file, place, AMessage), APos);
 }
 
 } // namespace report

@@ -312,11 +312,16 @@ public:
 };
 
 // An EReportError whose message already names the template file and the
-// place in it (its class name stays EReportError).
+// place in it (its class name stays EReportError). The place is kept too,
+// so that the designer can put the cursor there.
 class EReportPlaceError : public EReportError
 {
 public:
-    using EReportError::EReportError;
+    explicit EReportPlaceError(const QString &AMessage, SourcePos APos = {}) : EReportError(AMessage), FPos(APos) {}
+    SourcePos Pos() const { return FPos; }
+
+private:
+    SourcePos FPos;
 };
 
 // The engine's error for a place in a template: the file's name, the

@@ -878,6 +878,11 @@ ReportTemplate ReportTemplateReader::Read(const QString &AText, const QString &A
 
 ReportTemplate ReportTemplateReader::ReadFile(const QString &AFileName)
 {
+    return Read(ReadText(AFileName), AFileName);
+}
+
+QString ReportTemplateReader::ReadText(const QString &AFileName)
+{
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EReportError(QStringLiteral("Soubor sestavy \"%1\" nelze otevřít: %2").arg(AFileName, file.errorString()));
@@ -890,7 +895,7 @@ ReportTemplate ReportTemplateReader::ReadFile(const QString &AFileName)
         throw TemplateError(AFileName, QString(), {}, QStringLiteral("Šablona není v kódování UTF-8"));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return Read(text, AFileName);
+    return text;
 }
 
 } // namespace report

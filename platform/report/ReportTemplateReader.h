@@ -22,6 +22,8 @@ public:
     // AFileName names the template in messages (may be empty).
     static ReportTemplate Read(const QString &AText, const QString &AFileName = QString());
     static ReportTemplate ReadFile(const QString &AFileName);
+    // The text of a template file (UTF-8, without a byte order mark).
+    static QString ReadText(const QString &AFileName);
 };
 
 } // namespace report
