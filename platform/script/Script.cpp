@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+#include <unordered_map>
+
 // Counts the running calls of a script, so that its program cannot be
 // replaced under them.
 class ScriptRunGuard
@@ -36,6 +39,7 @@ void Script::Clear()
 {
     CheckNotRunning();
     m_program.reset();
+    m_expressions.reset();
     m_text.clear();
     ClearRegistrations();
     ScriptModules::ApplyTo(*this);
@@ -46,12 +50,14 @@ void Script::SetText(const QString &text)
     CheckNotRunning();
     m_text = text;
     m_program.reset();
+    m_expressions.reset();
 }
 
 void Script::Compile()
 {
     CheckNotRunning();
     m_program.reset();
+    m_expressions.reset();
     m_program = ScriptCompiler::CompileProgram(m_text, *this);
 }
 
@@ -65,12 +71,34 @@ void Script::Run()
     m_program->Execute(*this, *m_program->main);
 }
 
+struct Script::ExpressionCache
+{
+    static constexpr size_t MaxExpressions = 4096;
+
+    const ScriptProgram *Program = nullptr;
+    quint64 Generation = 0;
+    ScriptProgram Empty; // the program of expressions without a compiled text
+    std::unordered_map<QString, std::shared_ptr<const Expr>> Compiled;
+};
+
 ScriptValue Script::Evaluate(const QString &expression)
 {
     ScriptRunGuard running(*this);
-    ScriptProgram empty;
-    ScriptProgram &program = m_program ? *m_program : empty;
-    const ExprPtr expr = ScriptCompiler::CompileExpression(expression, *this, program);
+    if (!m_expressions)
+        m_expressions = std::make_unique<ExpressionCache>();
+    ExpressionCache &cache = *m_expressions;
+    ScriptProgram &program = m_program ? *m_program : cache.Empty;
+    if (cache.Program != &program || cache.Generation != Generation() || cache.Compiled.size() >= cache.MaxExpressions) {
+        cache.Compiled.clear();
+        cache.Program = &program;
+        cache.Generation = Generation();
+    }
+    auto found = cache.Compiled.find(expression);
+    if (found == cache.Compiled.end())
+        found = cache.Compiled.emplace(expression, ScriptCompiler::CompileExpression(expression, *this, program)).first;
+    // Held here: evaluating may run code that evaluates other expressions
+    // and so clears the cache.
+    const std::shared_ptr<const Expr> expr = found->second;
     return program.Evaluate(*this, *expr);
 }
 

@@ -67,8 +67,14 @@ public:
     ScriptProgram *Program() const { return m_program.get(); }
 
 private:
+    // Expressions compiled once and evaluated again (a report evaluates the
+    // same few for every record); dropped when the program or the
+    // registrations change.
+    struct ExpressionCache;
+
     QString m_text;
     std::unique_ptr<ScriptProgram> m_program;
+    std::unique_ptr<ExpressionCache> m_expressions;
     std::atomic<bool> m_terminated{false};
     qint64 m_maxSteps = 0;
     MessageHandler m_showMessage;

@@ -59,6 +59,8 @@ void *ScriptCall::RequireInstance() const
 
 ScriptFunction &ScriptClass::AddMethod(const QString &declaration, ScriptCallback callback, const QString &description)
 {
+    if (m_registry)
+        m_registry->NoteChange();
     auto fn = std::make_unique<ScriptFunction>();
     fn->signature = ScriptSignature::Parse(declaration, *m_registry);
     fn->declaration = declaration;
@@ -72,6 +74,8 @@ ScriptFunction &ScriptClass::AddMethod(const QString &declaration, ScriptCallbac
 
 ScriptFunction &ScriptClass::AddConstructor(const QString &declaration, ScriptCallback callback)
 {
+    if (m_registry)
+        m_registry->NoteChange();
     ScriptFunction &fn = AddMethod(declaration, std::move(callback));
     fn.signature.kind = ScriptSignature::Constructor;
     fn.signature.result = ScriptTypeRef::Of(ScriptTypeRef::Object, m_name);
@@ -80,6 +84,8 @@ ScriptFunction &ScriptClass::AddConstructor(const QString &declaration, ScriptCa
 
 void ScriptClass::AddProperty(const QString &name, const QString &typeName, ScriptCallback getter, ScriptCallback setter)
 {
+    if (m_registry)
+        m_registry->NoteChange();
     auto p = std::make_unique<ScriptProperty>();
     p->name = name;
     p->type = LenientType(*m_registry, typeName);
@@ -91,6 +97,8 @@ void ScriptClass::AddProperty(const QString &name, const QString &typeName, Scri
 void ScriptClass::AddIndexedProperty(const QString &name, const QString &typeName, ScriptCallback getter,
                                      ScriptCallback setter, bool isDefault)
 {
+    if (m_registry)
+        m_registry->NoteChange();
     AddProperty(name, typeName, std::move(getter), std::move(setter));
     ScriptProperty *p = m_properties[name.toLower()].get();
     p->indexed = true;
@@ -132,6 +140,7 @@ void ScriptRegistry::SetParent(const ScriptRegistry *parent)
 
 ScriptRegistry::Entry &ScriptRegistry::Put(const QString &name, Entry::Kind kind)
 {
+    NoteChange();
     Entry &e = m_entries[name.toLower()];
     e = Entry();
     e.kind = kind;
@@ -362,6 +371,7 @@ QList<const ScriptFunction *> ScriptRegistry::Functions() const
 
 void ScriptRegistry::ClearRegistrations()
 {
+    NoteChange();
     m_entries.clear();
     m_classes.clear();
     m_functions.clear();

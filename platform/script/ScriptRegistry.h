@@ -172,6 +172,11 @@ public:
     ScriptRegistry &operator=(const ScriptRegistry &) = delete;
 
     const ScriptRegistry *Parent() const { return m_parent; }
+    // Grows with every change of the registrations here or in a parent, so
+    // that what was compiled against them can tell it is out of date.
+    quint64 Generation() const { return m_generation + (m_parent ? m_parent->Generation() : 0); }
+    // Called by the classes of this registry when members are added.
+    void NoteChange() const { ++m_generation; }
     void SetParent(const ScriptRegistry *parent);
 
     void AddConst(const QString &name, const QString &typeName, const ScriptValue &value,
@@ -259,6 +264,7 @@ private:
                            const std::function<const void *(const ScriptClass &)> &pick) const;
 
     const ScriptRegistry *m_parent = nullptr;
+    mutable quint64 m_generation = 0;
     QString m_owner;
     std::unordered_map<QString, Entry> m_entries;
     std::unordered_map<QString, std::unique_ptr<ScriptClass>> m_classes;

@@ -290,6 +290,30 @@ TEST(ScriptRun, TerminateFromAnotherThreadStopsTheRun)
     stopper.join();
 }
 
+// An expression evaluated again follows what changed in between: a new
+// program, a registration replaced or added, a function of another body.
+TEST(ScriptRun, EvaluatedExpressionFollowsANewProgramAndNewRegistrations)
+{
+    Script script;
+    script.AddConst(QStringLiteral("Limit"), QStringLiteral("Integer"), I(10));
+    EXPECT_TRUE(SameValue(I(11), script.Evaluate(QStringLiteral("Limit + 1"))));
+    script.AddConst(QStringLiteral("Limit"), QStringLiteral("Integer"), I(20));
+    EXPECT_TRUE(SameValue(I(21), script.Evaluate(QStringLiteral("Limit + 1"))));
+    script.AddFunction(QStringLiteral("function Pocet: Integer"), [](ScriptCall &) { return I(3); });
+    EXPECT_TRUE(SameValue(I(4), script.Evaluate(QStringLiteral("Pocet + 1"))));
+    script.AddFunction(QStringLiteral("function Pocet: Integer"), [](ScriptCall &) { return I(8); });
+    EXPECT_TRUE(SameValue(I(9), script.Evaluate(QStringLiteral("Pocet + 1"))));
+
+    script.SetText(QStringLiteral("var Limit: Integer; begin Limit := 100; end."));
+    script.Run();
+    EXPECT_TRUE(SameValue(I(101), script.Evaluate(QStringLiteral("Limit + 1"))));
+    script.SetText(QStringLiteral("var Y: Integer; begin Y := 1; end."));
+    script.Run();
+    EXPECT_TRUE(SameValue(I(21), script.Evaluate(QStringLiteral("Limit + 1"))))
+        << "the registered constant again once the program no longer declares the name";
+    EXPECT_TRUE(SameValue(I(21), script.Evaluate(QStringLiteral("Limit+1")))) << "uncached";
+}
+
 TEST(ScriptRun, EvaluateUsesTheLastProgramsVariables)
 {
     Script script;
