@@ -1,5 +1,6 @@
 // The main program vezedoru: start-up and the openers table that wires the subsystems together.
 #include "core/UDM1MainFormLink.h"
+#include "core/UDMPrintReport.h"
 #include "core/UDataEvents.h"
 #include "core/UDMPresets.h"
 #include "core/UMEditRepository.h"
@@ -7,6 +8,8 @@
 #include "core/UMDataModuleIntf.h"
 #include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
+#include "core/UMProgressWindowUtils.h"
+#include "core/UMReportScriptFunctions.h"
 #include "core/UMain.h"
 #include "core/base/UWendlorRegistry.h"
 #include "core/cxStringCZ.h"
@@ -104,6 +107,11 @@ TMAppOpeners ProgramOpeners()
     o.ShowZkouskyTNZ = ShowZkouskyTNZ;
     o.ShowWPS = ShowWPS;
     o.ShowEventLog = ShowDataEvents;
+    // The main window's printouts: the template previewed, progress on the
+    // main window.
+    o.PreviewReport = [](const QString &AReportName) {
+        PrintReportFIB(TMProgressWindowUtils::MainForm(), AReportName, {}, true);
+    };
     o.DeleteWelder = [] {
         if (TDM1 *dataModule = DM1())
             dataModule->DeleteWelder();
@@ -178,6 +186,7 @@ int main(int argc, char *argv[])
     SetAppLocale(CzechLocale());
     TMEWidgetQuestions questions;
     SetMEQuestions(&questions);
+    TFunctions::Register();
 
     int rc = 1;
     try {
