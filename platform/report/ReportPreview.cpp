@@ -150,6 +150,9 @@ ReportPreview::ReportPreview(QWidget *AParent) : QWidget(AParent)
     FScrollArea->setBackgroundRole(QPalette::Dark);
     FCanvas = new PreviewCanvas(FPages, FScrollArea);
     FScrollArea->setWidget(FCanvas);
+    // The fitting zooms follow the size of the visible area, which the
+    // layout sets after this widget's own resize.
+    FScrollArea->viewport()->installEventFilter(this);
     layout->addWidget(FScrollArea, 1);
     connect(FScrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::ScrolledTo);
     ApplyZoomMode();
@@ -325,6 +328,13 @@ void ReportPreview::resizeEvent(QResizeEvent *AEvent)
 {
     QWidget::resizeEvent(AEvent);
     ApplyZoomMode();
+}
+
+bool ReportPreview::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FScrollArea->viewport() && AEvent->type() == QEvent::Resize)
+        ApplyZoomMode();
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void ReportPreview::UpdateControls()

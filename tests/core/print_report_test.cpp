@@ -2,6 +2,7 @@
 // footer, quiet cancels, the grid dataset and the main window's printouts
 // on a real database (their PDF text through pdftotext).
 #include "core/UDMPrintReport.h"
+#include "core/UMReportScriptFunctions.h"
 #include "core/UDMPrintReportGrid.h"
 #include "core/UMcxGridClassHelpers.h"
 #include "core/USimpleProgress.h"
@@ -68,6 +69,8 @@ protected:
     void SetUp() override
     {
         EnsureWidgetApp();
+        // The report-script functions, as the program registers them at start.
+        TFunctions::Register();
         DM1Test::SetUp();
         ASSERT_TRUE(Dir.isValid());
         Login();
@@ -241,7 +244,7 @@ TEST_F(PrintReportTest, MainWindowPrintoutsShowTheirRows)
     };
     const std::vector<Case> cases = {
         {QStringLiteral("EV$SEZNAM_ZAKLADNICH_MATERIALU"), QStringLiteral("Seznam základních materiálů"),
-         {QStringLiteral("Norma 9606"), QStringLiteral("Oceli s mezí kluzu do 275 MPa")}},
+         {TFunctions::GetENNormFromENCode(9606), QStringLiteral("Oceli s mezí kluzu do 275 MPa")}},
         {QStringLiteral("EV$SEZNAM_PRIDAVNYCH_MATERIALU"), QStringLiteral("Seznam přídavných materiálů"),
          {QStringLiteral("ZPR-X1"), QStringLiteral("Drát plný zkušební")}},
         {QStringLiteral("EV$SEZNAM_METOD_SVAROVANI"), QStringLiteral("Seznam metod svařování"),

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -252,6 +253,25 @@ TEST_F(PreviewTest, ZoomFitsTheWidthAndStepsFromThere)
     FPreview->resize(800, 600);
     EXPECT_DOUBLE_EQ(FPreview->Zoom(), 0.75) << "a fixed zoom stays";
     EXPECT_EQ(FPreview->findChild<QComboBox *>(QStringLiteral("ZoomBox"))->currentText(), QStringLiteral("75 %"));
+}
+
+// Inside a shown window the page width follows the visible area the layout
+// gives it, also when the window grows after the pages were set.
+TEST_F(PreviewTest, PageWidthFollowsTheVisibleAreaOfAShownWindow)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *preview = new ReportPreview(&window);
+    layout->addWidget(preview);
+    window.resize(300, 300);
+    window.show();
+    preview->SetPages(FPreview->Pages());
+    QCoreApplication::processEvents();
+    window.resize(1100, 900);
+    QCoreApplication::processEvents();
+    auto *scrollArea = preview->findChild<QScrollArea *>(QStringLiteral("ScrollArea"));
+    ASSERT_NE(scrollArea, nullptr);
+    EXPECT_GE(scrollArea->widget()->width(), scrollArea->viewport()->width() - 2);
 }
 
 TEST_F(PreviewTest, ExportsToTheChosenFiles)
