@@ -1,5 +1,7 @@
 #include "core/UDMPrintReport.h"
 
+#include "core/UMReportScriptFunctions.h"
+
 #include "core/UDM1.h"
 #include "core/UMEventLog.h"
 #include "core/UMProgressWindowUtils.h"
@@ -140,6 +142,14 @@ void TDMPrintReport::InitReport()
         return ScriptValue(QStringLiteral("TARU verze %1").arg(GetProgramVersion().GetAsString(4)));
     });
     script.AddObject(QStringLiteral("Application"), QStringLiteral("TApplication"), qApp);
+    // The exam designation objects (their classes come with the program's
+    // script functions; without them a template has no exam objects).
+    for (const auto &[name, exam] : {std::pair<QString, TMEWeldersExam *>{QStringLiteral("MEWeldersBaseExam1"), &FMEWeldersBaseExam1},
+                                     std::pair<QString, TMEWeldersExam *>{QStringLiteral("MEWeldersENExam1"), &FMEWeldersENExam1}}) {
+        const ScriptValue object = TFunctions::ScriptValueOfExam(exam, script);
+        if (TFunctions::ExamFromScript(object, script))
+            script.AddObject(name, object);
+    }
     script.AddVariable(QStringLiteral("Aktualni_uzivatel"), QStringLiteral("string"),
                        ScriptValue(FDataModule.GetUserNameDescription()));
     AddConst(QStringLiteral("ReportDir"), QStringLiteral("string"), QStringLiteral("Adresář s reporty"), ReportDir());

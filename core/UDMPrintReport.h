@@ -15,6 +15,8 @@
 // and the template file must lie inside the report folder: a name that
 // comes from data reaches no other file.
 
+#include "examrules/UMEWeldersBaseExam.h"
+#include "examrules/UMEWeldersENExam.h"
 #include "core/base/Exception.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPrint.h"
@@ -134,6 +136,9 @@ private:
     TDM1 &FDataModule;
     IMDBProgress *FProgress = nullptr;
     bool FDesignReports = false;
+    // The exam designations a template's script reads a row's exam with.
+    TMEWeldersBaseExam FMEWeldersBaseExam1;
+    TMEWeldersENExam FMEWeldersENExam1;
     report::Report FReport;
     std::unique_ptr<TFormSimpleProgress> FProgressDlg;
     bool FCancelled = false;
@@ -147,4 +152,11 @@ TDM1 &PrintDataModule();
 // given) receives the prepared pages.
 void PrintReportFIB(IMDBProgress *AProgress, const QString &AReportName, const TReportParams &AValues, bool APreview,
                     QIODevice *AOutStream = nullptr);
+// The same job: the program has one database layer, so the second name of
+// the job is the same routine.
+inline void PrintReportIBDAC(IMDBProgress *AProgress, const QString &AReportName, const TReportParams &AValues,
+                             bool APreview, QIODevice *AOutStream = nullptr)
+{
+    PrintReportFIB(AProgress, AReportName, AValues, APreview, AOutStream);
+}
 void PreviewPreparedReport(IMDBProgress *AProgress, QIODevice &AStream);

@@ -164,6 +164,8 @@ TEST_F(PrintReportTest, LoadedReportSeesTheProgramsNames)
     EXPECT_EQ(script.Variable(QStringLiteral("Zakaznik")).ToString(), QStringLiteral("Firma"));
     EXPECT_TRUE(script.IsDefined(QStringLiteral("Application")));
     EXPECT_TRUE(script.HasFunction(QStringLiteral("GetReportVersionFooter")));
+    for (const char *exam : {"MEWeldersBaseExam1", "MEWeldersENExam1"})
+        EXPECT_TRUE(script.IsDefined(QString::fromLatin1(exam))) << exam;
 }
 
 TEST_F(PrintReportTest, FooterNamesProgramTemplateAndVersions)
