@@ -10,6 +10,7 @@
 // file outside the destination folder (absolute names and names with ".."
 // are refused).
 
+#include "core/base/UWendlorRegistry.h"
 #include "core/base/Exception.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 
@@ -23,9 +24,9 @@
 
 WENDLOR_DECLARE_EXCEPTION(EMFBDBCompressError, Exception)
 
-// The archive password that backups and restores use until the user sets
-// another one in the settings (the setting's default).
-inline constexpr const char *MDBDefaultArchivePassword = "%k47w&bQz";
+// The archive password that backups and restores use unless the machine
+// settings give another one (TWendlorRegistry::ArchivePassword()).
+inline constexpr const char *MDBDefaultArchivePassword = TWendlorRegistry::DefaultArchivePassword;
 
 class IMDBCompressor
 {

@@ -219,6 +219,9 @@ void TWendlorRegistry::LoadProperties()
     FAppDir = root.ReadString(QStringLiteral("AppDir"), QString());
     FCipherKey = root.ReadString(QStringLiteral("CipherKey"), QLatin1String(DefaultCipherKey));
     FUpdateHost = root.ReadString(QStringLiteral("UpdateHost"), QLatin1String(DefaultUpdateHost));
+    FArchivePassword = root.ReadString(QStringLiteral("ArchivePassword"), QLatin1String(DefaultArchivePassword));
+    if (FArchivePassword.isEmpty())
+        FArchivePassword = QLatin1String(DefaultArchivePassword);
 
     const TRegKey cards(TMEHive::User, Cards);
     FPrintCardsPeriodyLeft = cards.ReadInteger(QStringLiteral("PrintPeriodyLeft"), 52);

@@ -41,6 +41,9 @@ public:
     static constexpr const char *DefaultCipherKey = "!#*QwN^%&zRk";
     // Default of the update feed's address (setting UpdateHost).
     static constexpr const char *DefaultUpdateHost = "https://www.vestrin.cz";
+    // Default of the password of the backup archives (setting
+    // ArchivePassword).
+    static constexpr const char *DefaultArchivePassword = "%k47w&bQz";
 
     // Loads the settings.
     TWendlorRegistry();
@@ -59,6 +62,7 @@ public:
     QString AppDir() const { return FAppDir; }
     QString CipherKey() const { return FCipherKey; }
     QString UpdateHost() const { return FUpdateHost; }
+    QString ArchivePassword() const { return FArchivePassword; }
 
     // database (machine); the first three write at once
     bool DBIsEmbedded() const { return FDBIsEmbedded; }
@@ -169,7 +173,7 @@ public:
 private:
     QString Cipher(const QString &AText, bool AEncrypt) const;
 
-    QString FAppDir, FCipherKey, FUpdateHost;
+    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword;
     bool FDBIsEmbedded = false;
     TProtocol FDBProtocol = TCP;
     QString FDBServerName, FLastUser, FBackupDir, FExportDir;

@@ -77,6 +77,7 @@ TEST_F(WendlorRegistryTest, FreshMachineDefaults)
     EXPECT_EQ(r.CheckLastBackupAfter(), 14);
     EXPECT_EQ(r.BackupFileExt(), QStringLiteral(".7z"));
     EXPECT_EQ(r.CipherKey(), QStringLiteral("!#*QwN^%&zRk"));
+    EXPECT_EQ(r.ArchivePassword(), QStringLiteral("%k47w&bQz"));
     EXPECT_EQ(r.DatabaseName(), QStringLiteral(":WENDLOR"));
 }
 
@@ -195,6 +196,16 @@ TEST_F(WendlorRegistryTest, CipherKeyComesFromTheMachineSetting)
     EXPECT_EQ(TMEStringCipher(QStringLiteral("jiný klíč")).DecryptString(stored), QStringLiteral("heslo"));
     EXPECT_NE(TMEStringCipher(QStringLiteral("!#*QwN^%&zRk")).DecryptString(stored), QStringLiteral("heslo"));
     EXPECT_EQ(TWendlorRegistry().RememberPassword(), QStringLiteral("heslo"));
+}
+
+// The backup archives' password is the machine's setting; an empty one
+// falls back to the default rather than leaving the archives unprotected.
+TEST_F(WendlorRegistryTest, ArchivePasswordComesFromTheMachineSetting)
+{
+    SetRaw(TMEHive::Machine, "ArchivePassword", "jiné heslo");
+    EXPECT_EQ(TWendlorRegistry().ArchivePassword(), QStringLiteral("jiné heslo"));
+    SetRaw(TMEHive::Machine, "ArchivePassword", "");
+    EXPECT_EQ(TWendlorRegistry().ArchivePassword(), QStringLiteral("%k47w&bQz"));
 }
 
 TEST_F(WendlorRegistryTest, EmbeddedIgnoresTheServerName)
