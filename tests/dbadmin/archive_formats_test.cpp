@@ -211,6 +211,34 @@ TEST_P(UnsafeNames, FxcEntryIsRefused)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cil/x.txt"))));
 }
 
+// A .7z whose entry was stored with a path leaving the folder (7-Zip keeps
+// such paths with -spf).
+TEST(ArchiveSevenZip, EntryLeavingTheFolderIsRefusedAndNothingWrittenOutside)
+{
+    if (TMDBJcl7zCompressor::SevenZipProgram().isEmpty())
+        GTEST_SKIP() << "7zz (package 7zip) is not installed";
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(QStringLiteral("zle.txt")), "zlé");
+    QDir().mkpath(dir.filePath(QStringLiteral("pracovni")));
+    for (const QString &name : {QStringLiteral("../zle.txt"), dir.filePath(QStringLiteral("zle.txt"))}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString archive = dir.filePath(QStringLiteral("zly.7z"));
+        QFile::remove(archive);
+        QProcess p;
+        p.setWorkingDirectory(dir.filePath(QStringLiteral("pracovni")));
+        p.start(TMDBJcl7zCompressor::SevenZipProgram(), {QStringLiteral("a"), QStringLiteral("-spf"), archive, name});
+        ASSERT_TRUE(p.waitForFinished());
+        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        QFile::remove(dir.filePath(QStringLiteral("zle.txt")));
+        const QString out = dir.filePath(QStringLiteral("cil/vnitrni"));
+        const QString err = ErrorOf([&] { Make(QStringLiteral(".7z"), QString())->ExtractFiles(archive, out); });
+        EXPECT_TRUE(err.contains(QStringLiteral("nepřípustné jméno"))) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cil/zle.txt"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("zle.txt")))) << "written outside the target";
+        WriteFile(dir.filePath(QStringLiteral("zle.txt")), "zlé");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeNames,
                          ::testing::Values("../x.txt", "/tmp/wendlor-archive-escape.txt", "a/../../x.txt"));
 
