@@ -8,7 +8,6 @@
 #include "core/UMDataModuleIntf.h"
 #include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
-#include "core/UMProgressWindowUtils.h"
 #include "core/UMReportScriptFunctions.h"
 #include "core/UMain.h"
 #include "core/base/UWendlorRegistry.h"
@@ -110,7 +109,7 @@ TMAppOpeners ProgramOpeners()
     // The main window's printouts: the template previewed, progress on the
     // main window.
     o.PreviewReport = [](const QString &AReportName) {
-        PrintReportFIB(TMProgressWindowUtils::MainForm(), AReportName, {}, true);
+        PrintReportFIB(MainForm(), AReportName, {}, true);
     };
     o.DeleteWelder = [] {
         if (TDM1 *dataModule = DM1())

@@ -4,6 +4,7 @@
 #include "core/UMErrorDisplay.h"
 #include "core/UMEventLog.h"
 #include "core/UMNotBuiltYet.h"
+#include "core/UMScopeGuards.h"
 #include "core/base/MEUtils.h"
 #include "core/base/UMEQuestions.h"
 #include "core/base/UWendlorRegistry.h"
@@ -26,6 +27,7 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <optional>
 
 #include <unistd.h>
 
@@ -67,27 +69,15 @@ void SetDM1(TDM1 *ADataModule)
 class TDM1::TBusyLock
 {
 public:
-    explicit TBusyLock(IMDM1MainWindow *AMainWindow, bool AWaitCursor) : FMainWindow(AMainWindow)
+    explicit TBusyLock(IMDM1MainWindow *AMainWindow, bool AWaitCursor) : FLock(AMainWindow)
     {
-        if (FMainWindow)
-            FMainWindow->BeginUpdate();
-        FCursor = AWaitCursor && HasGuiApplication();
-        if (FCursor)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (AWaitCursor && HasGuiApplication())
+            FCursor.emplace();
     }
-    ~TBusyLock()
-    {
-        if (FCursor)
-            QGuiApplication::restoreOverrideCursor();
-        if (FMainWindow)
-            FMainWindow->EndUpdate();
-    }
-    TBusyLock(const TBusyLock &) = delete;
-    TBusyLock &operator=(const TBusyLock &) = delete;
 
 private:
-    IMDM1MainWindow *FMainWindow;
-    bool FCursor = false;
+    TMUpdateLock<IMDM1MainWindow> FLock;
+    std::optional<TMWaitCursor> FCursor;
 };
 
 TDM1::TDM1(TWendlorRegistry *ARegistry)

@@ -4,7 +4,6 @@
 
 #include "core/UDM1.h"
 #include "core/UMEventLog.h"
-#include "core/UMProgressWindowUtils.h"
 #include "core/USimpleProgress.h"
 #include "core/UMain.h"
 #include "core/base/UMDBVersionUtils.h"
@@ -78,7 +77,7 @@ TDMPrintReport::~TDMPrintReport() = default;
 
 bool TDMPrintReport::CommandLineDesignFlag()
 {
-    const TMainForm *main = TMProgressWindowUtils::MainForm();
+    const TMainForm *main = MainForm();
     return main && main->CmdParamExists(DesignFlag);
 }
 
@@ -332,7 +331,7 @@ void TDMPrintReport::RaiseCancelled()
 
 QWidget *TDMPrintReport::ParentWindow() const
 {
-    return TMProgressWindowUtils::MainForm();
+    return MainForm();
 }
 
 // ------------------------------------------------------- entry routines

@@ -1,6 +1,5 @@
 #include "core/UMEditRepository.h"
 
-#include "core/UMErrorDisplay.h"
 #include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMNotBuiltYet.h"
@@ -51,18 +50,6 @@ TServices &Services()
 {
     static TServices services;
     return services;
-}
-
-// An error of a button of an editor goes to the program's error handling
-// here: it must not leave the button's slot.
-void HandleEditorError(const std::exception &E)
-{
-    if (TMainForm *main = MainForm()) {
-        main->HandleException(E);
-        return;
-    }
-    if (!dynamic_cast<const EAbort *>(&E))
-        ShowExceptionBox(E);
 }
 
 // ------------------------------------------------------------------ masks
@@ -672,7 +659,8 @@ QWidget *CreatePickerRow(TMLookupComboBox *ACombo, TMEditPicker APicker, QWidget
         try {
             RunPicker(APicker, ACombo);
         } catch (const std::exception &e) {
-            HandleEditorError(e);
+            // It must not leave the button's slot.
+            HandleApplicationException(e);
         }
     });
     return row;

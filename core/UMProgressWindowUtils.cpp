@@ -9,20 +9,11 @@
 
 namespace TMProgressWindowUtils {
 
-TMainForm *MainForm()
-{
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        if (auto *main = qobject_cast<TMainForm *>(window))
-            return main;
-    return nullptr;
-}
-
 void ShowInFront(QWidget &AWindow)
 {
     if (AWindow.isHidden()) {
         AWindow.adjustSize();
-        const TMainForm *main = MainForm();
+        const TMainForm *main = ::MainForm();
         if (main && main->isVisible()) {
             QRect frame = AWindow.frameGeometry();
             frame.moveCenter(main->frameGeometry().center());

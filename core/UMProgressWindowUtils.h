@@ -11,9 +11,6 @@ class TMainForm;
 
 namespace TMProgressWindowUtils {
 
-// The program's main window; nullptr where there is none (tools, tests).
-TMainForm *MainForm();
-
 // Shows a hidden window, sized to its contents and centred on the main
 // window when that is shown, and brings the window to the front.
 void ShowInFront(QWidget &AWindow);

@@ -237,6 +237,14 @@ TMainForm *MainForm()
     return CurrentMainForm;
 }
 
+void HandleApplicationException(const std::exception &AError)
+{
+    if (TMainForm *mainForm = MainForm())
+        mainForm->HandleException(AError);
+    else if (!dynamic_cast<const EAbort *>(&AError))
+        ShowExceptionBox(AError);
+}
+
 TMainForm::TMainForm(const QStringList &AArgs, QWidget *AParent) : QMainWindow(AParent)
 {
     CurrentMainForm = this;

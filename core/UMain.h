@@ -246,3 +246,8 @@ private:
 // nullptr when there is none (the data forms reach the busy lock, the MDI
 // area, the status bar and the progress display through it).
 TMainForm *MainForm();
+
+// The program's handling of an error that must not leave an event handler:
+// the main window's (shown and logged) when there is one, otherwise the
+// error box; a silent abort shows nothing.
+void HandleApplicationException(const std::exception &AError);

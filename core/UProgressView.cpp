@@ -1,6 +1,5 @@
 #include "core/UProgressView.h"
 
-#include "core/UMErrorDisplay.h"
 #include "core/UMProgressWindowUtils.h"
 #include "core/UMain.h"
 
@@ -144,7 +143,7 @@ void TFormProgressView::DoShowProgress(TMDBProgressKind AKind, const QVariant &A
 
 void TFormProgressView::ReportProgress(TMDBProgressKind AKind, const QVariant &AData, const QString &AMsg)
 {
-    TMainForm *main = TMProgressWindowUtils::MainForm();
+    TMainForm *main = MainForm();
     switch (AKind) {
     case pkMsg:
         AddLogLines(AMsg, TMColorLineView::ColorNormal);
@@ -224,8 +223,5 @@ void TFormProgressView::DoPowerAction()
 
 void TFormProgressView::HandleError(const std::exception &AError)
 {
-    if (TMainForm *main = TMProgressWindowUtils::MainForm())
-        main->HandleException(AError);
-    else if (!dynamic_cast<const EAbort *>(&AError))
-        ShowExceptionBox(AError);
+    HandleApplicationException(AError);
 }

@@ -58,7 +58,7 @@ void TFormSimpleProgress::DoShowProgress(TMDBProgressKind AKind, const QVariant 
         const int position = AData.toInt(); // Null counts as 0
         lblMsg->setText(AMsg);
         TMProgressWindowUtils::SetBarPosition(*cxpbProgress, position);
-        if (TMainForm *main = TMProgressWindowUtils::MainForm())
+        if (TMainForm *main = MainForm())
             main->ShowProgress(pkProgress, position, AMsg);
         break;
     }

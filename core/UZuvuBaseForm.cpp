@@ -3,7 +3,6 @@
 #include "core/MEExceptions.h"
 #include "core/UDM1.h"
 #include "core/UMDMANBIntf.h"
-#include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMain.h"
@@ -27,15 +26,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The application's handling of an error that must not stop the work.
-void ShowError(const std::exception &AError)
-{
-    if (TMainForm *mainForm = MainForm())
-        mainForm->HandleException(AError);
-    else
-        ShowExceptionBox(AError);
-}
 
 // A name as one element of a settings key: the separators of keys and
 // the escape character itself are encoded.
@@ -143,7 +133,7 @@ TMBaseValidator *TFormZuvuBase::AddNotEmptyControlValidator(QWidget *AControl, c
         validator->SetValidateWhen(AValidateWhen);
         return FValidators.Add(std::move(validator));
     } catch (const std::exception &e) {
-        ShowError(e);
+        HandleApplicationException(e);
         return nullptr;
     }
 }
@@ -349,7 +339,7 @@ QVariant TFormZuvuBase::LoadCustomerSelection(QComboBox *ACombo, const QString &
         ACombo->setCurrentIndex(index);
         return value;
     } catch (const std::exception &e) {
-        ShowError(e);
+        HandleApplicationException(e);
         return {};
     }
 }
@@ -373,7 +363,7 @@ void TFormZuvuBase::SaveCustomerSelection(QComboBox *ACombo, const QString &AUse
         settings->setValue(QStringLiteral("divize"), parts[2].toInt());
         settings->setValue(QStringLiteral("evcislo"), parts[3].toInt());
     } catch (const std::exception &e) {
-        ShowError(e);
+        HandleApplicationException(e);
     }
 }
 
