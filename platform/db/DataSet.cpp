@@ -158,8 +158,11 @@ void DataSet::Open()
         fields.push_back(field);
     }
     std::vector<QVariantList> rows;
-    while (select.Fetch())
+    while (select.Fetch()) {
         rows.push_back(select.Row());
+        if (OnFetchRow)
+            OnFetchRow(*this, static_cast<int>(rows.size()));
+    }
     select.Close();
 
     m_fields = std::move(fields);

@@ -170,6 +170,9 @@ public:
     Handler BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, OnNewRecord,
         BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, AfterScroll;
     ErrorHandler OnPostError;
+    // Called by Open after each row read, with the number of rows read so
+    // far (a fetch progress display).
+    std::function<void(DataSet &, int)> OnFetchRow;
     bool HasHandler(DataSetEvent event) const { return static_cast<bool>(HandlerFor(event)); }
 
 signals:
