@@ -55,6 +55,8 @@ public:
     constexpr void Include(E AValue) { FBits |= Bit(AValue); }
     constexpr void Exclude(E AValue) { FBits &= ~Bit(AValue); }
     constexpr bool IsEmpty() const { return FBits == 0; }
+    // The set as a bit mask, the first enumerator in bit 0.
+    constexpr uint64_t Bits() const { return FBits; }
     constexpr TMEEnumSet operator+(TMEEnumSet AOther) const { return FromBits(FBits | AOther.FBits); }
     constexpr TMEEnumSet operator*(TMEEnumSet AOther) const { return FromBits(FBits & AOther.FBits); }
     constexpr TMEEnumSet operator-(TMEEnumSet AOther) const { return FromBits(FBits & ~AOther.FBits); }

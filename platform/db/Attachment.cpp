@@ -90,6 +90,13 @@ void Attachment::Create(const ConnectParams &params, int pageSize)
     Attach(params);
 }
 
+void Attachment::SetParams(const ConnectParams &params)
+{
+    if (m_handle)
+        throw EFbError(QStringLiteral("Parametry otevřeného připojení nelze měnit"));
+    m_params = params;
+}
+
 void Attachment::Detach(OpenTransactions openTransactions)
 {
     if (!m_handle)

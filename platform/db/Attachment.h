@@ -54,6 +54,9 @@ public:
     bool IsConnected() const { return m_handle != 0; }
     isc_db_handle *Handle() { return &m_handle; }
     const ConnectParams &Params() const { return m_params; }
+    // The parameters the next Attach uses by default (the login of a closed
+    // connection); raises while attached.
+    void SetParams(const ConnectParams &params);
     // True when the database name names a server (host:path).
     static bool IsRemoteName(const QString &database);
     bool IsRemote() const { return IsRemoteName(m_params.Database); }

@@ -187,28 +187,51 @@ void Service::ReadLines(const LineCallback &onLine)
     }
 }
 
+void Service::Backup(const BackupRequest &request, const LineCallback &onLine)
+{
+    ParamBuffer spb = Request(isc_action_svc_backup);
+    spb.AddString(isc_spb_dbname, request.Database).AddString(isc_spb_bkp_file, request.BackupFile);
+    if (request.Options)
+        spb.AddInt(isc_spb_options, request.Options, false);
+    if (!request.SkipData.trimmed().isEmpty())
+        spb.AddString(isc_spb_bkp_skip_data, request.SkipData);
+    if (request.Verbose)
+        spb.AddTag(isc_spb_verbose);
+    Start(spb.Data());
+    ReadLines(onLine);
+}
+
+void Service::Restore(const RestoreRequest &request, const LineCallback &onLine)
+{
+    if (request.BackupFiles.isEmpty())
+        throw EFbError(QStringLiteral("Není zadán soubor zálohy"));
+    ParamBuffer spb = Request(isc_action_svc_restore);
+    for (const QString &file : request.BackupFiles)
+        spb.AddString(isc_spb_bkp_file, file);
+    spb.AddString(isc_spb_dbname, request.Database);
+    spb.AddInt(isc_spb_options, request.Options, false);
+    if (request.PageSize > 0)
+        spb.AddInt(isc_spb_res_page_size, static_cast<quint32>(request.PageSize), false);
+    const QString fss = request.FixFssCharset.trimmed();
+    if (!fss.isEmpty())
+        spb.AddString(isc_spb_res_fix_fss_data, fss).AddString(isc_spb_res_fix_fss_metadata, fss);
+    if (request.Verbose)
+        spb.AddTag(isc_spb_verbose);
+    Start(spb.Data());
+    ReadLines(onLine);
+}
+
 void Service::Backup(const QString &database, const QString &backupFile, bool verbose, const LineCallback &onLine)
 {
-    ParamBuffer request = Request(isc_action_svc_backup);
-    request.AddString(isc_spb_dbname, database).AddString(isc_spb_bkp_file, backupFile);
-    if (verbose)
-        request.AddTag(isc_spb_verbose);
-    Start(request.Data());
-    ReadLines(onLine);
+    Backup(BackupRequest{database, backupFile, 0, QString(), verbose}, onLine);
 }
 
 void Service::Restore(const QString &backupFile, const QString &database, bool replace, int pageSize, bool verbose,
                       const LineCallback &onLine)
 {
-    ParamBuffer request = Request(isc_action_svc_restore);
-    request.AddString(isc_spb_bkp_file, backupFile).AddString(isc_spb_dbname, database);
-    request.AddInt(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create, false);
-    if (pageSize > 0)
-        request.AddInt(isc_spb_res_page_size, static_cast<quint32>(pageSize), false);
-    if (verbose)
-        request.AddTag(isc_spb_verbose);
-    Start(request.Data());
-    ReadLines(onLine);
+    Restore(RestoreRequest{{backupFile}, database, unsigned(replace ? isc_spb_res_replace : isc_spb_res_create), pageSize,
+                           QString(), verbose},
+            onLine);
 }
 
 void Service::Repair(const QString &database, unsigned options, const LineCallback &onLine)

@@ -25,6 +25,27 @@ struct ServiceUser
     bool Admin = false;
 };
 
+// A backup through the service manager.
+struct BackupRequest
+{
+    QString Database;
+    QString BackupFile;
+    unsigned Options = 0; // isc_spb_bkp_* flags
+    QString SkipData;     // a regular expression of tables whose data is left out
+    bool Verbose = true;
+};
+
+// A restore through the service manager.
+struct RestoreRequest
+{
+    QStringList BackupFiles; // the volumes of one backup, in order
+    QString Database;
+    unsigned Options = isc_spb_res_create; // isc_spb_res_* flags
+    int PageSize = 0;                      // 0 keeps the backup's own
+    QString FixFssCharset;                 // repairs UNICODE_FSS texts written in this set
+    bool Verbose = true;
+};
+
 struct ServiceParams
 {
     QString Host;        // empty: the embedded engine
@@ -52,7 +73,11 @@ public:
     bool IsAttached() const { return m_handle != 0; }
     const ServiceParams &Params() const { return m_params; }
 
-    // Each verbose line of the engine goes to `onLine` (may be empty).
+    // Each verbose line of the engine goes to `onLine` (may be empty). An
+    // exception thrown by `onLine` ends the reading; the action itself may
+    // go on in the engine until the service is detached.
+    void Backup(const BackupRequest &request, const LineCallback &onLine = {});
+    void Restore(const RestoreRequest &request, const LineCallback &onLine = {});
     void Backup(const QString &database, const QString &backupFile, bool verbose, const LineCallback &onLine = {});
     // `replace` overwrites an existing database; pageSize 0 keeps the
     // backup's own.
