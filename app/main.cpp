@@ -111,6 +111,18 @@ TMAppOpeners ProgramOpeners()
     o.PreviewReport = [](const QString &AReportName) {
         PrintReportFIB(MainForm(), AReportName, {}, true);
     };
+    o.BackupDB = [](bool AMail) {
+        if (TDM1 *dataModule = DM1())
+            dataModule->BackupDB(AMail);
+    };
+    o.RestoreDB = [] {
+        if (TDM1 *dataModule = DM1())
+            dataModule->RestoreDB();
+    };
+    o.RestructureDB = [] {
+        if (TDM1 *dataModule = DM1())
+            dataModule->RestructureDB();
+    };
     o.DeleteWelder = [] {
         if (TDM1 *dataModule = DM1())
             dataModule->DeleteWelder();

@@ -23,6 +23,7 @@
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTextEdit>
 
@@ -82,7 +83,7 @@ private:
 
 TDM1::TDM1(TWendlorRegistry *ARegistry)
     : FRegistry(ARegistry ? *ARegistry : WendlorRegistry()), FNumberSeries(FDatabase),
-      FFileUpdate(std::make_unique<TMEDBFileUpdateNotBuilt>())
+      FFileUpdate(std::make_unique<TMEDBFileUpdateNotBuilt>()), FBackup(std::make_unique<TDM1Backup>(*this, FRegistry))
 {
     FParams.Charset = QStringLiteral("UTF8");
     FParams.User.clear(); // nobody is logged in yet
@@ -144,7 +145,11 @@ void TDM1::EmptyTempDir()
 
 QString TDM1::GetGbakFileName() const
 {
-    return QDir(ProgramDir()).filePath(QStringLiteral("gbak"));
+    const QString beside = QDir(ProgramDir()).filePath(QStringLiteral("gbak"));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("gbak"));
+    return onPath.isEmpty() ? beside : onPath;
 }
 
 // ---- accessors ------------------------------------------------------------
@@ -431,9 +436,7 @@ void TDM1::RemindBackup()
                            caption, MEMsgFlags::mbYesNo | MEMsgFlags::mbIconQuestion, HelpContextBackupReminder);
         if (answer != MEMsgResult::idYes)
             return;
-        if (!OnBackupDB)
-            RaiseNotBuiltYet();
-        OnBackupDB(false);
+        BackupDB(false);
     } else {
         MessageBoxHelp(QStringLiteral("Databáze již nebyla více než %1 dní zálohována!").arg(days), caption,
                        MEMsgFlags::mbOK | MEMsgFlags::mbIconWarning, HelpContextBackupReminder);

@@ -5,6 +5,7 @@
 // version, logout, the event log's writer, the central dataset rules and
 // the number series.
 
+#include "core/UDM1Backup.h"
 #include "core/UDM1DataSetEvents.h"
 #include "core/UDM1NumberSeries.h"
 #include "core/UMDataModuleIntf.h"
@@ -85,9 +86,12 @@ public:
     IMEDBFileUpdate &FileUpdate() { return *FFileUpdate; }
     // Picks a welder for DeleteWelder() (set by the worker register).
     std::function<bool(qint64 &AWelderID)> OnFindWelderID;
-    // Shows the backup window (set by the backup); until then the
-    // reminder's "Yes" raises the "not built yet" error.
-    std::function<void(bool AMailToAutor)> OnBackupDB;
+    // Backup, restore and restructure of the database (the reminder's
+    // "Yes" starts the backup).
+    TDM1Backup &Backup() { return *FBackup; }
+    void BackupDB(bool AMailToAutor) { FBackup->BackupDB(AMailToAutor); }
+    void RestoreDB() { FBackup->RestoreDB(); }
+    void RestructureDB() { FBackup->RestructureDB(); }
 
     // The database both connections name (the settings' DatabaseName).
     // Another database drops the presets read from the old one.
@@ -126,6 +130,7 @@ public:
     void SetPassword(const QString &AValue) { FParams.Password = AValue; }
     void SetCharacterSet(const QString &AValue) { FParams.Charset = AValue; }
     QString GetLastUserName() const;
+    // The gbak tool: the one beside the program, else the one on the path.
     QString GetGbakFileName() const;
     QString ComputerName() const { return FComputerName; }
     bool IsFirstLogin() const { return FIsFirstLogin; }
@@ -212,6 +217,7 @@ private:
     IMDM1MainWindow *FMainWindow = nullptr;
     IMPresets *FPresets = nullptr;
     std::unique_ptr<IMEDBFileUpdate> FFileUpdate;
+    std::unique_ptr<TDM1Backup> FBackup;
     QString FComputerName;
     TMDBVersion FDBVersion;
     bool FIsFirstLogin = true;

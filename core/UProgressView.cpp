@@ -183,14 +183,12 @@ void TFormProgressView::ReportProgress(TMDBProgressKind AKind, const QVariant &A
 void TFormProgressView::AddLogLines(const QString &AText, int AColor)
 {
     SynEditLog->AddLines(AText, AColor);
-    QCoreApplication::processEvents();
 }
 
 void TFormProgressView::AddErrorLines(const QString &AText, int AColor)
 {
     SynEditErrors->AddLines(AText, AColor);
     PageControl->setTabVisible(PageControl->indexOf(SynEditErrors), true);
-    QCoreApplication::processEvents();
 }
 
 void TFormProgressView::SetCanAbort(bool AValue)

@@ -11,9 +11,18 @@ bool TMDBProgressSink::ShowProgress(TMDBProgressKind AKind, const QVariant &ADat
     } else if (AKind != pkGetCanAbort) {
         DoShowProgress(AKind, AData, AMsg);
     }
+    // Pending events (the Cancel button, painting) are handled on the
+    // application's thread; a run of log lines and progress values does so
+    // at most every 40 ms, so that thousands of lines do not cost a repaint
+    // each.
     QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread())
-        QCoreApplication::processEvents();
+    if (app && app->thread() == QThread::currentThread()) {
+        const bool bulk = AKind == pkMsg || AKind == pkProgress || AKind == pkMsgProgress;
+        if (!bulk || !FEventsTimer.isValid() || FEventsTimer.elapsed() >= 40) {
+            QCoreApplication::processEvents();
+            FEventsTimer.start();
+        }
+    }
     return AKind == pkGetCanAbort ? CanAbort() : !IsAborted();
 }
 

@@ -3,6 +3,7 @@
 // base of the administration library's interfaced objects, and the routines
 // that talk to a sink that may be absent.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -52,6 +53,9 @@ protected:
     virtual void DoShowProgress(TMDBProgressKind AKind, const QVariant &AData, const QString &AMsg) = 0;
     // Whether the user can cancel now (not whether he has).
     virtual bool CanAbort() = 0;
+
+private:
+    QElapsedTimer FEventsTimer;
 };
 
 // Event of components that report both through an event and a sink.

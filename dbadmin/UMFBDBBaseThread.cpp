@@ -3,6 +3,7 @@
 #include "dbadmin/UMIBDACTypes.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QMetaObject>
 
@@ -271,9 +272,14 @@ void TFBDBProgressThread::CheckThreadReturnValue()
 
 void TFBDBProgressThread::StartAndWait()
 {
+    // The GUI thread serves the worker's reports as soon as they come (an
+    // event loop, not a poll): each hand-over waits for it.
+    QEventLoop loop;
+    connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     start();
-    while (!wait(200))
-        QCoreApplication::processEvents();
+    if (!isFinished())
+        loop.exec();
+    wait();
     CheckThreadReturnValue();
 }
 

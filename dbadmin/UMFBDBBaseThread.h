@@ -130,8 +130,8 @@ public:
     // GUI thread, after the worker ended: reports the failure once more and
     // raises it.
     void CheckThreadReturnValue();
-    // Starts the worker, waits for it in 200 ms steps while processing the
-    // GUI thread's events, then CheckThreadReturnValue.
+    // Starts the worker, waits for it while the GUI thread goes on
+    // processing its events, then CheckThreadReturnValue.
     void StartAndWait();
 
     const QString &CurrentErrorMsg() const { return FCurrentErrorMsg; }

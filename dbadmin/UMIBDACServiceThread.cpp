@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
@@ -183,6 +184,13 @@ void TMIBDACRestoreServiceThread::RestoreReplacingLocal(const QStringList &AFile
         db::ConnectParams params = DatabaseParams();
         params.Database = replacement.Path();
         db::Attachment(params).Detach();
+        // An attachment still open on the old file would go on writing
+        // into it after the swap, and its work would be lost.
+        if (QFileInfo::exists(database)) {
+            db::Attachment current(DatabaseParams());
+            TFIBDatabaseHelper(current, TMDBBuild::IBDAC).CheckNoOtherUsers();
+            current.Detach();
+        }
         replacement.Commit();
     } catch (const Exception &e) {
         throw Exception(e.Message() + QStringLiteral("\r\nDatabáze \"%1\" zůstala beze změny.").arg(Native(database)));

@@ -222,6 +222,8 @@ void TWendlorRegistry::LoadProperties()
     FArchivePassword = root.ReadString(QStringLiteral("ArchivePassword"), QLatin1String(DefaultArchivePassword));
     if (FArchivePassword.isEmpty())
         FArchivePassword = QLatin1String(DefaultArchivePassword);
+    FSupportMailAddress = root.ReadString(QStringLiteral("SupportMailAddress"), QStringLiteral("podpora@vestrin.cz"));
+    FSupportMailName = root.ReadString(QStringLiteral("SupportMailName"), QStringLiteral("Podpora Vestrin"));
 
     const TRegKey cards(TMEHive::User, Cards);
     FPrintCardsPeriodyLeft = cards.ReadInteger(QStringLiteral("PrintPeriodyLeft"), 52);

@@ -63,6 +63,9 @@ public:
     QString CipherKey() const { return FCipherKey; }
     QString UpdateHost() const { return FUpdateHost; }
     QString ArchivePassword() const { return FArchivePassword; }
+    // The maker's support, to which a backup can be mailed.
+    QString SupportMailAddress() const { return FSupportMailAddress; }
+    QString SupportMailName() const { return FSupportMailName; }
 
     // database (machine); the first three write at once
     bool DBIsEmbedded() const { return FDBIsEmbedded; }
@@ -173,7 +176,7 @@ public:
 private:
     QString Cipher(const QString &AText, bool AEncrypt) const;
 
-    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword;
+    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword, FSupportMailAddress, FSupportMailName;
     bool FDBIsEmbedded = false;
     TProtocol FDBProtocol = TCP;
     QString FDBServerName, FLastUser, FBackupDir, FExportDir;

@@ -234,18 +234,19 @@ TEST_F(DM1BackupReminderTest, OtherUsersAreWarnedOnlyAtTheFirstLogin)
     EXPECT_EQ(Questions.Asked.size(), 1u);
 }
 
-TEST_F(DM1BackupReminderTest, YesBeforeTheBackupExistsKeepsTheLogin)
+TEST_F(DM1BackupReminderTest, YesStartsTheBackupAndItsCancelKeepsTheLogin)
 {
+    QStringList captions;
+    DM->Backup().OnSelectDirectory = [&captions](const QString &ACaption, const QString &) {
+        captions << ACaption;
+        return QString();
+    };
     Questions.Answers = {MEMsgResult::idYes};
     Login(QStringLiteral("ROVARODUD"), QStringLiteral("vlastnik"), {ccLastBackupDate});
     EXPECT_TRUE(DM->IsConnected());
-    ASSERT_EQ(Questions.Asked.size(), 2u);
-    EXPECT_EQ(Questions.Asked[1].Text, NotBuiltYetMessage());
-    // It informs, it is no error: the information icon, and nothing in the
-    // event log's errors.
-    EXPECT_EQ(Questions.Asked[1].Flags, MEMsgFlags::mbOK | MEMsgFlags::mbIconInformation);
-    EXPECT_EQ(Questions.Asked[1].Caption, QStringLiteral("Taru"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from UDALOSTI where KOD = 0")).toInt(), 0);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Adresář pro zálohování")});
+    EXPECT_EQ(Questions.Asked.size(), 1u);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from UDALOSTI where KOD in (0, 3)")).toInt(), 0);
 }
 
 TEST_F(DM1Test, OldReExaminationTermsAreOfferedForDeletion)
