@@ -1,14 +1,18 @@
 // Command-line installer: creates the local database the way the outside
-// installer does, from the database scripts, with its first user.
+// installer does, from the database scripts, with its first user and its
+// owner login ROVARODUD.
 //
 //   wendlor-install [--if-missing] [--user NAME] [--password-stdin]
 //                   [--database FILE] [--scripts FOLDER] [--owner LOGIN]
 //                   [--server-login]
 //
-// Without --user it asks on the terminal. The password comes from the
-// terminal or, with --password-stdin, as one line of standard input; never
-// from the command line, where every user of the computer can read it.
-// It never overwrites an existing database.
+// Without --user it asks on the terminal. The passwords come from the
+// terminal or, with --password-stdin, from standard input, one line each:
+// the first user's, then the owner's (ROVARODUD signs in for backups,
+// restores and the upkeep of the database); never from the command line,
+// where every user of the computer can read them. The database is created
+// as ROVARODUD, so that login owns it, and the program's USERS table gets
+// both logins. It never overwrites an existing database.
 //
 // Without --database it makes the program's local database and then sets
 // the local version up: in the machine's settings, or in the user's own
@@ -16,8 +20,8 @@
 // name a database server is left as it is. With --database it makes that
 // file and touches no settings; --server-login then also gives the first
 // user his login on this computer's Firebird server (with the password of
-// the server's SYSDBA, asked after the user's own or read as the next line
-// of standard input).
+// the server's SYSDBA, asked after the owner's or read as the third line of
+// standard input).
 
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
@@ -52,6 +56,11 @@ constexpr int MaxUserNameLength = 31;
 // A connection's parameter block holds at most this many bytes of a
 // password.
 constexpr int MaxPasswordBytes = 255;
+
+// The login that owns the database: backups, restores and restructures
+// sign in with it. The server's administrator is SYSDBA.
+const QString DBOwner = QStringLiteral("ROVARODUD");
+const QString ServerAdmin = QStringLiteral("SYSDBA");
 
 const QString UserNameRule =
     QStringLiteral("Jméno uživatele smí mít 1 až %1 znaků: písmena A–Z bez diakritiky, číslice, „/“ a „.“.")
@@ -113,38 +122,54 @@ bool IsPassword(const QString &APassword)
     return !APassword.trimmed().isEmpty() && APassword.toUtf8().size() <= MaxPasswordBytes;
 }
 
+// Why AName cannot be the first user's name, or nothing when it can. The
+// owner and the server's administrator are logins of their own.
+QString FirstUserNameFault(const QString &AName)
+{
+    if (!IsUserName(AName))
+        return UserNameRule;
+    if (AName.compare(DBOwner, Qt::CaseInsensitive) == 0 || AName.compare(ServerAdmin, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("%1 je vlastník databáze a %2 správce databázového serveru; první uživatel programu musí mít jiné jméno.")
+            .arg(DBOwner, ServerAdmin);
+    return QString();
+}
+
 QString FirstUserName(const QCommandLineParser &AParser, const QCommandLineOption &AOption)
 {
     if (AParser.isSet(AOption)) {
         const QString name = AParser.value(AOption).trimmed();
-        if (!IsUserName(name))
-            throw Exception(QStringLiteral("Jméno „%1“ nelze použít. ").arg(name) + UserNameRule);
+        const QString fault = FirstUserNameFault(name);
+        if (!fault.isEmpty())
+            throw Exception(QStringLiteral("Jméno „%1“ nelze použít. ").arg(name) + fault);
         return name;
     }
     for (;;) {
         const QString name =
             ReadLine(QStringLiteral("Jméno prvního uživatele programu: "), QStringLiteral("jméno prvního uživatele"), false)
                 .trimmed();
-        if (IsUserName(name))
+        const QString fault = FirstUserNameFault(name);
+        if (fault.isEmpty())
             return name;
-        Out() << UserNameRule << Qt::endl;
+        Out() << fault << Qt::endl;
     }
 }
 
-QString FirstUserPassword(bool AFromStdin)
+// A new login's password by the rules of the login: typed twice on the
+// terminal after APrompt, or the next line of standard input. AWhat names
+// it in the errors.
+QString NewPassword(bool AFromStdin, const QString &APrompt, const QString &AWhat)
 {
-    const QString what = QStringLiteral("heslo prvního uživatele");
     if (AFromStdin) {
-        const QString password = ReadLine(QString(), what, true);
+        const QString password = ReadLine(QString(), AWhat, true);
         if (!IsPassword(password))
-            throw Exception(PasswordRule);
+            throw Exception(QStringLiteral("Nelze použít %1. ").arg(AWhat) + PasswordRule);
         return password;
     }
     for (;;) {
-        const QString password = ReadLine(QStringLiteral("Heslo: "), what, true);
+        const QString password = ReadLine(APrompt, AWhat, true);
         if (!IsPassword(password))
             Out() << PasswordRule << Qt::endl;
-        else if (ReadLine(QStringLiteral("Heslo znovu: "), what, true) == password)
+        else if (ReadLine(QStringLiteral("Heslo znovu: "), AWhat, true) == password)
             return password;
         else
             Out() << "Hesla se neshodují." << Qt::endl;
@@ -162,7 +187,7 @@ std::unique_ptr<db::Service> AttachServerAsAdmin(bool AFromStdin, const QString 
         throw Exception(QStringLiteral("Heslo správce serveru nesmí být prázdné."));
     db::ServiceParams params;
     params.Host = QStringLiteral("localhost");
-    params.User = QStringLiteral("SYSDBA");
+    params.User = ServerAdmin;
     params.Password = password;
     auto service = std::make_unique<db::Service>();
     try {
@@ -223,21 +248,42 @@ void SetModeAndOwner(const QString &APath, std::optional<mode_t> AMode, const st
         throw Exception(QStringLiteral("Nelze předat %1 uživateli %2").arg(APath, AOwner->Name));
 }
 
-void CreateDatabase(const QString &AFile, const QString &AScripts, const QString &AUserName, const QString &APassword)
+// A login and the password it signs in with.
+struct TLogin
+{
+    QString Name;
+    QString Password;
+};
+
+// The engine makes the login that creates the database its owner: the
+// embedded engine takes the name as given, so the scripts run as the owner
+// and the database is his. The local version checks logins against the
+// USERS table's SHA-512 digest: the owner and the first user go there.
+void CreateDatabase(const QString &AFile, const QString &AScripts, const TLogin &AOwner, const TLogin &AFirstUser)
 {
     const TOwnerOnlyFiles ownerOnly;
     Out() << "Vytvářím databázi " << AFile << Qt::endl;
     db::ConnectParams params;
     params.Database = AFile;
+    params.User = AOwner.Name;
     db::Attachment attachment;
     db::CreateDatabaseFromScripts(attachment, params, AScripts);
-    // The local version checks logins against this table's SHA-512 digest.
-    TMDBDCPsha512HashStr hash;
-    db::Statement::ExecuteSql(attachment, nullptr,
-                              QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD) VALUES (:P_USER, :P_PASSWD)"),
-                              {{QStringLiteral("P_USER"), AUserName},
-                               {QStringLiteral("P_PASSWD"), hash.SaveHashToField(hash.HashString(APassword), mehtBytes)}});
-    attachment.Detach();
+    try {
+        TMDBDCPsha512HashStr hash;
+        for (const TLogin &login : {AOwner, AFirstUser})
+            db::Statement::ExecuteSql(
+                attachment, nullptr, QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD) VALUES (:P_USER, :P_PASSWD)"),
+                {{QStringLiteral("P_USER"), login.Name},
+                 {QStringLiteral("P_PASSWD"), hash.SaveHashToField(hash.HashString(login.Password), mehtBytes)}});
+        attachment.Detach();
+    } catch (...) {
+        // A database nobody can sign in to is no use: it goes again.
+        try {
+            attachment.Drop();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 // Sets the local version up with its first user offered at the login: in
@@ -268,7 +314,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Jméno prvního uživatele."), QStringLiteral("name"));
     const QCommandLineOption passwordStdinOption(
         QStringLiteral("password-stdin"),
-        QStringLiteral("Heslo prvního uživatele (a s --server-login pak heslo SYSDBA) čte po řádcích ze standardního vstupu."));
+        QStringLiteral("Heslo prvního uživatele, pak heslo vlastníka databáze ROVARODUD (a s --server-login heslo SYSDBA) "
+                       "čte po řádcích ze standardního vstupu."));
     // Refused: a password on the command line is visible to every user.
     QCommandLineOption passwordOption(QStringLiteral("password"), QString(), QStringLiteral("password"));
     passwordOption.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -315,17 +362,21 @@ int main(int argc, char *argv[])
             parser.isSet(ownerOption) ? std::optional<TOwner>(FindOwner(parser.value(ownerOption))) : std::nullopt;
         const bool forRunner = !owner || owner->Uid == geteuid();
 
+        const bool fromStdin = parser.isSet(passwordStdinOption);
         const QString user = FirstUserName(parser, userOption).toUpper();
-        const QString password = FirstUserPassword(parser.isSet(passwordStdinOption));
+        const QString password = NewPassword(fromStdin, QStringLiteral("Heslo: "), QStringLiteral("heslo prvního uživatele"));
+        const QString ownerPassword =
+            NewPassword(fromStdin, QStringLiteral("Heslo vlastníka databáze ROVARODUD (zálohování, obnova a údržba databáze): "),
+                        QStringLiteral("heslo vlastníka databáze %1").arg(DBOwner));
         std::unique_ptr<db::Service> server;
         if (parser.isSet(serverLoginOption))
-            server = AttachServerAsAdmin(parser.isSet(passwordStdinOption), user);
+            server = AttachServerAsAdmin(fromStdin, user);
 
         const QString folder = info.absolutePath();
         const bool folderIsNew = !QFileInfo::exists(folder);
         if (!QDir().mkpath(folder))
             throw Exception(QStringLiteral("Nelze vytvořit složku %1").arg(folder));
-        CreateDatabase(file, parser.value(scriptsOption), user, password);
+        CreateDatabase(file, parser.value(scriptsOption), {DBOwner, ownerPassword}, {user, password});
         SetModeAndOwner(file, S_IRUSR | S_IWUSR, owner);
         // A folder that was there before keeps its owner.
         if (owner && folderIsNew)

@@ -2,6 +2,7 @@
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
 #include "dbadmin/UMFBDBLoginCheck.h"
+#include "dbadmin/UMFIBDatabaseClassHelpers.h"
 #include "platform/db/Service.h"
 #include "platform/db/Statement.h"
 #include "tests/support/TempDatabase.h"
@@ -107,28 +108,53 @@ private:
     QString FMachine;
 };
 
-void ExpectLogin(const QString &AFile, const QString &AUser, const QString &APassword)
+const QString DBOwner = QStringLiteral("ROVARODUD");
+
+// AUser passes the local version's login check with APassword and with no
+// other.
+void ExpectLogin(db::Attachment &AAttachment, const QString &AUser, const QString &APassword,
+                 const QStringList &AOtherPasswords = {QStringLiteral("jiné")})
+{
+    TMDBDCPsha512HashStr hash;
+    TMDBServerUser names;
+    EXPECT_NO_THROW(IBDACCheckUserPassword(AAttachment, AUser, APassword, mehtBytes, &names, hash)) << AUser.toStdString();
+    EXPECT_EQ(names.UserName, AUser.toUpper());
+    for (const QString &other : AOtherPasswords)
+        EXPECT_THROW(IBDACCheckUserPassword(AAttachment, AUser, other, mehtBytes, nullptr, hash), EMFBDBLoginError)
+            << AUser.toStdString() << " / " << other.toStdString();
+}
+
+// A database from the scripts, owned by ROVARODUD, which signs in with
+// AOwnerPassword, and with its first user AUser signing in with APassword;
+// neither with the other's password.
+void ExpectDatabase(const QString &AFile, const QString &AUser, const QString &APassword, const QString &AOwnerPassword)
 {
     db::ConnectParams params;
     params.Database = AFile;
     db::Attachment attachment(params);
     EXPECT_EQ(db::Statement::QueryValue(attachment, nullptr, QStringLiteral("select MAJORVERSION from POPISDB")).toInt(), 4);
-    TMDBDCPsha512HashStr hash;
-    TMDBServerUser names;
-    IBDACCheckUserPassword(attachment, AUser, APassword, mehtBytes, &names, hash);
-    EXPECT_EQ(names.UserName, AUser.toUpper());
-    EXPECT_THROW(IBDACCheckUserPassword(attachment, AUser, QStringLiteral("jiné"), mehtBytes, nullptr, hash), EMFBDBLoginError);
+    EXPECT_EQ(db::Statement::QueryValue(attachment, nullptr, QStringLiteral("select count(*) from USERS")).toInt(), 2);
+    ExpectLogin(attachment, AUser, APassword, {AOwnerPassword, QStringLiteral("jiné")});
+    ExpectLogin(attachment, DBOwner, AOwnerPassword, {APassword, QStringLiteral("jiné")});
+    attachment.Detach();
+
+    // The owner signed in is the database's administrator.
+    params.User = DBOwner;
+    db::Attachment owner(params);
+    TFIBDatabaseHelper helper(owner, TMDBBuild::IBDAC);
+    EXPECT_EQ(helper.GetDatabaseOwner(), DBOwner);
+    EXPECT_TRUE(helper.IsAdmin());
 }
 
-TEST(Installer, CreatesTheDatabaseWithItsFirstUser)
+TEST(Installer, CreatesTheDatabaseWithItsFirstUserAndOwner)
 {
     const TInstallerSandbox sandbox;
     const QString file = sandbox.Path(QStringLiteral("elsewhere/wendlor.fdb"));
     const Result result = sandbox.Run({QStringLiteral("--database"), file, QStringLiteral("--user"), QStringLiteral("spravce"),
                                        QStringLiteral("--password-stdin")},
-                                      "Tajné heslo\n");
+                                      "Tajné heslo\nHeslo vlastníka\n");
     ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
-    ExpectLogin(file, QStringLiteral("SPRAVCE"), QStringLiteral("Tajné heslo"));
+    ExpectDatabase(file, QStringLiteral("SPRAVCE"), QStringLiteral("Tajné heslo"), QStringLiteral("Heslo vlastníka"));
     // Readable and writable by its owner only.
     EXPECT_EQ(StatOf(file).st_mode & 0777, 0600u);
     // A database for elsewhere sets nothing up here.
@@ -141,10 +167,10 @@ TEST(Installer, NeverOverwritesAnExistingDatabase)
     const QString file = sandbox.Path(QStringLiteral("wendlor.fdb"));
     const QStringList create{QStringLiteral("--database"), file, QStringLiteral("--user"), QStringLiteral("A"),
                              QStringLiteral("--password-stdin")};
-    ASSERT_EQ(sandbox.Run(create, "b\n").ExitCode, 0);
+    ASSERT_EQ(sandbox.Run(create, "b\nc\n").ExitCode, 0);
     const qint64 size = QFileInfo(file).size();
 
-    const Result again = sandbox.Run(create, "b\n");
+    const Result again = sandbox.Run(create, "b\nc\n");
     EXPECT_EQ(again.ExitCode, 1);
     EXPECT_TRUE(again.Output.contains(QStringLiteral("již existuje"))) << again.Output.toStdString();
 
@@ -176,9 +202,10 @@ TEST_P(InstallerFirstStart, SetsTheLocalVersionUpForTheFirstUser)
 {
     const TInstallerSandbox sandbox(GetParam().MachineWritable);
     const Result result =
-        sandbox.Run({QStringLiteral("--user"), QStringLiteral("novak"), QStringLiteral("--password-stdin")}, "Tajné heslo\n");
+        sandbox.Run({QStringLiteral("--user"), QStringLiteral("novak"), QStringLiteral("--password-stdin")},
+                    "Tajné heslo\nHeslo vlastníka\n");
     ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
-    ExpectLogin(sandbox.LocalDatabase(), QStringLiteral("NOVAK"), QStringLiteral("Tajné heslo"));
+    ExpectDatabase(sandbox.LocalDatabase(), QStringLiteral("NOVAK"), QStringLiteral("Tajné heslo"), QStringLiteral("Heslo vlastníka"));
 
     sandbox.UseHives();
     for (TMEHive hive : {TMEHive::Machine, TMEHive::User}) {
@@ -196,6 +223,23 @@ INSTANTIATE_TEST_SUITE_P(Installer, InstallerFirstStart,
                          ::testing::Values(FirstStart{"MachineSettingsWritable", true, TMEHive::Machine},
                                            FirstStart{"MachineSettingsReadOnly", false, TMEHive::User}),
                          [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// Asked on the terminal: the name, the first user's password twice, then
+// the owner's twice, asked again until both agree.
+TEST(Installer, AsksForTheOwnersPasswordAfterTheFirstUsers)
+{
+    const TInstallerSandbox sandbox;
+    const QString file = sandbox.Path(QStringLiteral("wendlor.fdb"));
+    const Result result = sandbox.Run({QStringLiteral("--database"), file},
+                                      "novak\nheslo\nheslo\nvlastník\njiné\nvlastník\nvlastník\n");
+    ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    const QString output = result.Output;
+    const qsizetype owners = output.indexOf(
+        QStringLiteral("Heslo vlastníka databáze ROVARODUD (zálohování, obnova a údržba databáze): "));
+    EXPECT_GT(owners, output.indexOf(QStringLiteral("Heslo: "))) << output.toStdString();
+    EXPECT_GT(output.indexOf(QStringLiteral("Hesla se neshodují."), owners), owners) << output.toStdString();
+    ExpectDatabase(file, QStringLiteral("NOVAK"), QStringLiteral("heslo"), QStringLiteral("vlastník"));
+}
 
 // What the installer refuses, and what it leaves alone: neither the
 // settings nor the local database change.
@@ -218,36 +262,51 @@ const QString PasswordStdin = QStringLiteral("--password-stdin");
 const QString IfMissing = QStringLiteral("--if-missing");
 const QString EndOfInput = QStringLiteral("Vstup skončil dřív");
 const QString OnServer = QStringLiteral("pracuje s databází na serveru");
+const QString OwnersPassword = QStringLiteral("heslo vlastníka databáze ROVARODUD");
+const QString ReservedName = QStringLiteral("ROVARODUD je vlastník databáze a SYSDBA správce databázového serveru");
+// The first user's password and the owner's, one line each.
+const QByteArray Passwords = "heslo\nvlastník\n";
 
 const Refusal Refusals[] = {
-    {"NameWithDiacritics", Machine::Fresh, Database::Missing, {User, QStringLiteral("Novák"), PasswordStdin}, "heslo\n", 1,
+    {"NameWithDiacritics", Machine::Fresh, Database::Missing, {User, QStringLiteral("Novák"), PasswordStdin}, Passwords, 1,
      {QStringLiteral("Jméno „Novák“ nelze použít"), QStringLiteral("bez diakritiky")}},
-    {"NameOf32Characters", Machine::Fresh, Database::Missing, {User, QString(32, QLatin1Char('A')), PasswordStdin}, "heslo\n", 1,
+    {"NameOf32Characters", Machine::Fresh, Database::Missing, {User, QString(32, QLatin1Char('A')), PasswordStdin}, Passwords, 1,
      {QStringLiteral("1 až 31 znaků")}},
     {"AskedNameWithDiacriticsThenEndOfInput", Machine::Fresh, Database::Missing, {}, "Novák\n", 1,
      {QStringLiteral("bez diakritiky"), EndOfInput}},
-    {"EmptyPassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "\n", 1,
-     {QStringLiteral("Heslo nesmí být prázdné")}},
-    {"PasswordOfBlanks", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "   \n", 1,
+    {"FirstUserIsTheOwner", Machine::Fresh, Database::Missing, {User, QStringLiteral("rovarodud"), PasswordStdin}, Passwords, 1,
+     {QStringLiteral("Jméno „rovarodud“ nelze použít"), ReservedName}},
+    {"FirstUserIsTheServerAdministrator", Machine::Fresh, Database::Missing, {User, QStringLiteral("SYSDBA"), PasswordStdin},
+     Passwords, 1, {QStringLiteral("Jméno „SYSDBA“ nelze použít"), ReservedName}},
+    {"AskedOwnersNameThenEndOfInput", Machine::Fresh, Database::Missing, {}, "Rovarodud\n", 1, {ReservedName, EndOfInput}},
+    {"EmptyPassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "\nvlastník\n", 1,
+     {QStringLiteral("Nelze použít heslo prvního uživatele"), QStringLiteral("Heslo nesmí být prázdné")}},
+    {"EmptyOwnersPassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "heslo\n\n", 1,
+     {QStringLiteral("Nelze použít ") + OwnersPassword, QStringLiteral("Heslo nesmí být prázdné")}},
+    {"EndOfInputBeforeTheOwnersPassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin},
+     "heslo\n", 1, {EndOfInput + QStringLiteral(", než přišlo ") + OwnersPassword}},
+    {"PasswordOfBlanks", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "   \nvlastník\n", 1,
      {QStringLiteral("Heslo nesmí být prázdné")}},
     {"PasswordOf256Bytes", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin},
-     QString(128, QChar(0x0159)).toUtf8() + "\n", 1, {QStringLiteral("nejvýše 255 bajtů")}},
+     QString(128, QChar(0x0159)).toUtf8() + "\nvlastník\n", 1, {QStringLiteral("nejvýše 255 bajtů")}},
     {"PasswordOnTheCommandLine", Machine::Fresh, Database::Missing,
-     {User, QStringLiteral("novak"), QStringLiteral("--password"), QStringLiteral("heslo")}, "heslo\n", 1, {PasswordStdin}},
+     {User, QStringLiteral("novak"), QStringLiteral("--password"), QStringLiteral("heslo")}, Passwords, 1, {PasswordStdin}},
     {"EndOfInputBeforeTheName", Machine::Fresh, Database::Missing, {}, "", 1, {EndOfInput + QStringLiteral(", než přišlo jméno")}},
     {"EndOfInputBeforeThePassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak")}, "", 1,
      {EndOfInput + QStringLiteral(", než přišlo heslo")}},
     {"PasswordsDifferThenEndOfInput", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak")}, "heslo\njiné\n", 1,
      {QStringLiteral("Hesla se neshodují"), EndOfInput}},
-    {"LocalDatabaseIsALink", Machine::Fresh, Database::Link, {User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1,
+    {"EndOfInputBeforeTheAskedOwnersPassword", Machine::Fresh, Database::Missing, {User, QStringLiteral("novak")},
+     "heslo\nheslo\n", 1, {EndOfInput + QStringLiteral(", než přišlo ") + OwnersPassword}},
+    {"LocalDatabaseIsALink", Machine::Fresh, Database::Link, {User, QStringLiteral("novak"), PasswordStdin}, Passwords, 1,
      {QStringLiteral("symbolický odkaz")}},
     {"ServerLoginWithoutDatabase", Machine::Fresh, Database::Missing,
-     {QStringLiteral("--server-login"), User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1, {QStringLiteral("--database")}},
+     {QStringLiteral("--server-login"), User, QStringLiteral("novak"), PasswordStdin}, Passwords, 1, {QStringLiteral("--database")}},
     {"ExistingDatabaseIfMissing", Machine::Local, Database::Exists, {IfMissing}, "", 0, {}},
-    {"ExistingDatabase", Machine::Local, Database::Exists, {User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1,
+    {"ExistingDatabase", Machine::Local, Database::Exists, {User, QStringLiteral("novak"), PasswordStdin}, Passwords, 1,
      {QStringLiteral("již existuje")}},
     {"ServerWorkstationIfMissing", Machine::Server, Database::Missing, {IfMissing}, "", 0, {OnServer}},
-    {"ServerWorkstation", Machine::Server, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, "heslo\n", 1,
+    {"ServerWorkstation", Machine::Server, Database::Missing, {User, QStringLiteral("novak"), PasswordStdin}, Passwords, 1,
      {OnServer}},
 };
 
@@ -311,13 +370,13 @@ TEST(Installer, HandsTheDatabaseToItsOwner)
                             QStringLiteral("--database")};
 
     const QString inNewFolder = sandbox.Path(QStringLiteral("new/wendlor.fdb"));
-    ASSERT_EQ(sandbox.Run(owner + QStringList{inNewFolder}, "heslo\n").ExitCode, 0);
+    ASSERT_EQ(sandbox.Run(owner + QStringList{inNewFolder}, "heslo\nvlastník\n").ExitCode, 0);
     EXPECT_EQ(StatOf(inNewFolder).st_uid, uid);
     EXPECT_EQ(StatOf(inNewFolder).st_mode & 0777, 0600u);
     EXPECT_EQ(StatOf(sandbox.Path(QStringLiteral("new"))).st_uid, uid);
 
     const QString inOldFolder = sandbox.Path(QStringLiteral("wendlor.fdb"));
-    ASSERT_EQ(sandbox.Run(owner + QStringList{inOldFolder}, "heslo\n").ExitCode, 0);
+    ASSERT_EQ(sandbox.Run(owner + QStringList{inOldFolder}, "heslo\nvlastník\n").ExitCode, 0);
     EXPECT_EQ(StatOf(inOldFolder).st_uid, uid);
     EXPECT_EQ(StatOf(sandbox.Path(QString())).st_uid, 0u);
 }
@@ -362,7 +421,7 @@ TEST(Installer, ServerSetUpGivesTheFirstUserAServerLogin)
 
     const Result result = sandbox.Run({QStringLiteral("--database"), file, User, user, PasswordStdin, QStringLiteral("--owner"),
                                        QStringLiteral("firebird"), QStringLiteral("--server-login")},
-                                      password.toUtf8() + "\n" + admin.Password.toUtf8() + "\n");
+                                      password.toUtf8() + "\nHeslo vlastníka\n" + admin.Password.toUtf8() + "\n");
     ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
 
     TMDBServerUser names;
@@ -373,6 +432,8 @@ TEST(Installer, ServerSetUpGivesTheFirstUserAServerLogin)
     login.Password = password;
     db::Attachment attachment(login);
     EXPECT_EQ(db::Statement::QueryValue(attachment, nullptr, QStringLiteral("select MAJORVERSION from POPISDB")).toInt(), 4);
+    // The file belongs to the owner login here too.
+    EXPECT_EQ(TFIBDatabaseHelper(attachment, TMDBBuild::IBDAC).GetDatabaseOwner(), DBOwner);
 }
 
 } // namespace
