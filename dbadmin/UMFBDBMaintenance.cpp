@@ -3,6 +3,7 @@
 #include "dbadmin/UMDBCompressor.h"
 #include "dbadmin/UMFBDBLoginCheck.h"
 #include "dbadmin/UMIBDACDBLoginDlg.h"
+#include "dbadmin/UMIBDACJobSteps.h"
 #include "platform/db/Blob.h"
 #include "platform/db/Service.h"
 
@@ -65,15 +66,8 @@ TFBDBMaintenance::TFBDBMaintenance(db::Attachment &AConnection, const QString &A
 
 db::ServiceParams TFBDBMaintenance::ServiceParams(QString &APath) const
 {
-    // The local version's server is the embedded engine: an empty host.
-    const TFBDBDatabaseName name = ParseDatabaseName(FLoginParams.Database);
-    db::ServiceParams params;
-    params.Host = name.Server;
-    params.User = FLoginParams.User;
-    params.Password = FLoginParams.Password;
-    params.Role = FLoginParams.Role;
-    APath = name.Path;
-    return params;
+    APath = ServiceDatabaseName(FLoginParams);
+    return ServiceParamsOf(FLoginParams);
 }
 
 void TFBDBMaintenance::ServiceBringOnline()
