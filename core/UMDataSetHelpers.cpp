@@ -136,6 +136,19 @@ void CopyCurrentRecord(db::DataSet &AQuery, const QStringList &AExcluded)
         AQuery.SetValue(field, value);
 }
 
+int CreateCalculatedField(db::DataSet &ADataSet, const QString &AFieldName, TMCalcFieldKind AFieldKind, int ASize)
+{
+    short sqlType = SQL_VARYING;
+    switch (AFieldKind) {
+    case TMCalcFieldKind::String: sqlType = SQL_VARYING; break;
+    case TMCalcFieldKind::Integer: sqlType = SQL_LONG; break;
+    case TMCalcFieldKind::Float: sqlType = SQL_DOUBLE; break;
+    case TMCalcFieldKind::Date: sqlType = SQL_TYPE_DATE; break;
+    case TMCalcFieldKind::Boolean: sqlType = SQL_BOOLEAN; break;
+    }
+    return ADataSet.AddCalculatedField(AFieldName, sqlType, ASize > 0 ? ASize : 0);
+}
+
 int ScaleToScreenPPI(int ASize, int APixelsPerInch)
 {
     const int percent = APixelsPerInch * 100 / 96;

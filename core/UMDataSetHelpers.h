@@ -2,7 +2,8 @@
 // Helpers the data windows use on their datasets: opening or executing,
 // reopening with a return to the same record, opening with the shared
 // fetch progress window, the key values of the current record, a copy of
-// the current record, and sizes scaled to the screen's resolution.
+// the current record, persistent calculated fields, and sizes scaled to the
+// screen's resolution.
 //
 // A db::DataSet always reads all its rows when it opens, stores empty text
 // as null, leaves required fields to the database and tells its views of
@@ -44,6 +45,14 @@ void RefreshLocateWithProgress(db::DataSet &AQuery, const QString &AKeyFields = 
 // excluded name that is not a field raises "Atribut %s neexistuje" before
 // anything is appended.
 void CopyCurrentRecord(db::DataSet &AQuery, const QStringList &AExcluded);
+// The kinds of value a calculated field of a data window holds.
+enum class TMCalcFieldKind { String, Integer, Float, Date, Boolean };
+// Adds a calculated field of the kind to the closed dataset, with ASize
+// (characters for text) only when above 0. The dataset keeps it across
+// Close and Open; its OnCalcFields handler gives it a value for every record
+// and it is never written. Answers the field's index as
+// db::DataSet::AddCalculatedField does.
+int CreateCalculatedField(db::DataSet &ADataSet, const QString &AFieldName, TMCalcFieldKind AFieldKind, int ASize);
 // ASize scaled by the screen's percentage (pixels per inch * 100 / 96);
 // unchanged at 100 % or less.
 int ScaleToScreenPPI(int ASize, int APixelsPerInch);

@@ -1,6 +1,10 @@
 #include "platform/db/DataSet.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <exception>
 
 namespace db {
 
@@ -11,6 +15,14 @@ DataSetsContainer *g_defaultContainer = nullptr;
 QString Quoted(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// What SetValue stores: empty text is null.
+QVariant StoredValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return QVariant();
+    return value;
 }
 
 bool SameValue(const QVariant &a, const QVariant &b)
@@ -157,9 +169,20 @@ void DataSet::Open()
         field.Required = !column.Nullable;
         fields.push_back(field);
     }
+    for (const FieldDef &calculated : m_calcFields) {
+        const bool taken = std::any_of(fields.cbegin(), fields.cend(), [&](const FieldDef &field) {
+            return field.Name.compare(calculated.Name, Qt::CaseInsensitive) == 0;
+        });
+        if (taken)
+            throw EFbError(QStringLiteral("Pole %1 již v datasetu %2 existuje").arg(calculated.Name, objectName()));
+    }
+    fields.insert(fields.end(), m_calcFields.cbegin(), m_calcFields.cend());
     std::vector<QVariantList> rows;
     while (select.Fetch()) {
-        rows.push_back(select.Row());
+        QVariantList row = select.Row();
+        for (size_t i = 0; i < m_calcFields.size(); ++i)
+            row.append(QVariant());
+        rows.push_back(std::move(row));
         if (OnFetchRow)
             OnFetchRow(*this, static_cast<int>(rows.size()));
     }
@@ -176,6 +199,12 @@ void DataSet::Open()
     m_bof = true;
     m_eof = m_rows.empty();
     m_modified = false;
+    try {
+        CalculateAllRows();
+    } catch (...) {
+        ClearRows();
+        throw;
+    }
     emit Reset();
     emit StateChanged();
     Fire(DataSetEvent::AfterOpen);
@@ -241,6 +270,14 @@ void DataSet::Close()
     if (!Active())
         return;
     Fire(DataSetEvent::BeforeClose);
+    ClearRows();
+    emit Reset();
+    emit StateChanged();
+    Fire(DataSetEvent::AfterClose);
+}
+
+void DataSet::ClearRows()
+{
     m_rows.clear();
     m_editBuffer.clear();
     m_oldValues.clear();
@@ -249,9 +286,56 @@ void DataSet::Close()
     m_state = DataSetState::Inactive;
     if (!m_keyFieldsGiven)
         m_keyFields.clear();
-    emit Reset();
-    emit StateChanged();
-    Fire(DataSetEvent::AfterClose);
+}
+
+int DataSet::AddCalculatedField(const QString &name, short sqlType, int size)
+{
+    if (Active())
+        throw EFbError(QStringLiteral("Počítané pole %1 nelze přidat k otevřenému datasetu %2").arg(name, objectName()));
+    if (name.trimmed().isEmpty())
+        throw EFbError(QStringLiteral("Počítané pole datasetu %1 nemá název").arg(objectName()));
+    if (FindField(name))
+        throw EFbError(QStringLiteral("Pole %1 již v datasetu %2 existuje").arg(name, objectName()));
+    FieldDef field;
+    field.Name = name;
+    field.SqlType = sqlType;
+    field.Size = qMax(0, size);
+    field.Computed = true;
+    field.Calculated = true;
+    m_calcFields.push_back(field);
+    m_fields.push_back(field);
+    return FieldCount() - 1;
+}
+
+QVariantList &DataSet::CurrentRecord()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_editBuffer;
+    return m_rows[static_cast<size_t>(m_current)];
+}
+
+void DataSet::CalculateFields()
+{
+    if (m_calcFields.empty() || !OnCalcFields)
+        return;
+    QVariantList &record = CurrentRecord();
+    for (int i = DataFieldCount(); i < FieldCount(); ++i)
+        record[i] = QVariant();
+    m_calculating = true;
+    const auto done = qScopeGuard([this] { m_calculating = false; });
+    OnCalcFields(*this);
+}
+
+void DataSet::CalculateAllRows()
+{
+    if (m_calcFields.empty() || !OnCalcFields)
+        return;
+    const int current = m_current;
+    const auto back = qScopeGuard([this, current] { m_current = current; });
+    for (int row = 0; row < RecordCount(); ++row) {
+        m_current = row;
+        CalculateFields();
+    }
 }
 
 void DataSet::Refresh()
@@ -398,14 +482,22 @@ QVariant DataSet::RowValue(int row, int field) const
 
 void DataSet::SetValue(int field, const QVariant &value)
 {
+    if (field >= 0 && field < FieldCount() && m_fields[static_cast<size_t>(field)].Calculated) {
+        // The record's own value, not an edit: it leaves the record unmodified.
+        if (!m_calculating)
+            throw EFbError(QStringLiteral("Počítané pole %1 lze nastavit jen při výpočtu počítaných polí")
+                               .arg(m_fields[static_cast<size_t>(field)].Name));
+        CurrentRecord()[field] = StoredValue(value);
+        return;
+    }
+    if (m_calculating)
+        throw EFbError(QStringLiteral("Při výpočtu počítaných polí nelze měnit pole %1")
+                           .arg(field >= 0 && field < FieldCount() ? Field(field).Name : QString::number(field)));
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw EFbError(QStringLiteral("Dataset %1 není v režimu editace").arg(objectName()));
     if (field < 0 || field >= FieldCount())
         throw EFbError(QStringLiteral("Pole číslo %1 nenalezeno").arg(field));
-    QVariant stored = value;
-    if (stored.typeId() == QMetaType::QString && stored.toString().isEmpty())
-        stored = QVariant();
-    m_editBuffer[field] = stored;
+    m_editBuffer[field] = StoredValue(value);
     m_modified = true;
 }
 
@@ -526,6 +618,15 @@ void DataSet::Post()
         else
             WriteUpdate(transaction);
     });
+    // The record as written and read back gets its calculated values. It is
+    // saved whatever the handler does, so the dataset takes it first and
+    // raises the handler's error at the end.
+    std::exception_ptr calcError;
+    try {
+        CalculateFields();
+    } catch (...) {
+        calcError = std::current_exception();
+    }
     if (inserting) {
         const int row = qBound(0, m_insertRow, RecordCount());
         m_rows.insert(m_rows.begin() + row, m_editBuffer);
@@ -542,6 +643,8 @@ void DataSet::Post()
     SetState(DataSetState::Browse);
     emit CurrentRowChanged(m_current);
     Fire(DataSetEvent::AfterPost);
+    if (calcError)
+        std::rethrow_exception(calcError);
 }
 
 void DataSet::Delete()
@@ -575,7 +678,8 @@ void DataSet::Delete()
 QVariantMap DataSet::StatementParams(const QVariantList &values, const QVariantList &old) const
 {
     QVariantMap params;
-    for (int i = 0; i < FieldCount(); ++i) {
+    // Calculated fields are no parameters: they are never written.
+    for (int i = 0; i < DataFieldCount(); ++i) {
         const QString name = m_fields[static_cast<size_t>(i)].Name.toUpper();
         params.insert(name, values.value(i));
         params.insert(QStringLiteral("NEW_") + name, values.value(i));
@@ -738,7 +842,7 @@ void DataSet::RefreshRow(Transaction &transaction, const QVariantList &keyValues
         if (refresh.Fetch()) {
             for (int c = 0; c < refresh.ColumnCount(); ++c) {
                 const int field = FieldIndex(refresh.ColumnAt(c).Alias);
-                if (field >= 0)
+                if (field >= 0 && !m_fields[static_cast<size_t>(field)].Calculated)
                     m_editBuffer[field] = refresh.Value(c);
             }
         }

@@ -9,6 +9,11 @@
 // central rules: audit columns, defaults, delete confirmation, readable key
 // errors) as well as to its own handlers. Like the attachment it uses, a
 // dataset belongs to one thread.
+//
+// Calculated fields are the dataset's own: added while it is closed, kept
+// across Close and Open, they follow the select's fields in every row and
+// get their values from the OnCalcFields handler for each record read and
+// each record posted. They are never written to the database.
 
 #include "platform/db/FbError.h"
 #include "platform/db/Statement.h"
@@ -50,6 +55,7 @@ struct FieldDef
     int Size = 0;         // characters for text, bytes otherwise
     bool Required = false;
     bool Computed = false; // computed or not from the update table: not written
+    bool Calculated = false; // given its values by the dataset's OnCalcFields: no column at all
     QString DefaultSource; // the column's DEFAULT clause, as the catalogue keeps it
 };
 
@@ -154,6 +160,12 @@ public:
     // Only in Edit or Insert state; an empty string is stored as null.
     void SetValue(int field, const QVariant &value);
     void SetValue(const QString &name, const QVariant &value) { SetValue(CheckedFieldIndex(name), value); }
+    // A calculated field of the given SQL_* type and size (characters for
+    // text), after the select's fields; only while the dataset is closed.
+    // Answers its index among the fields as they stand now; after the
+    // first Open the select's fields come before it, so a field added to a
+    // dataset never opened is best found again by name.
+    int AddCalculatedField(const QString &name, short sqlType, int size);
     // A row other than the current one (for grids).
     QVariant RowValue(int row, int field) const;
     bool Modified() const { return m_modified; }
@@ -170,6 +182,12 @@ public:
     Handler BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, OnNewRecord,
         BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, AfterScroll;
     ErrorHandler OnPostError;
+    // Sets the calculated fields of the record it is called for: each
+    // record read (Open, Refresh, the read-back of a post) and each record
+    // posted. Value() reads that record; SetValue() sets only calculated
+    // fields here, and calculated fields only here. Called only when the
+    // dataset has calculated fields.
+    Handler OnCalcFields;
     // Called by Open after each row read, with the number of rows read so
     // far (a fetch progress display).
     std::function<void(DataSet &, int)> OnFetchRow;
@@ -202,6 +220,17 @@ private:
     // "KEY1 = :K1 AND ..." over the key fields, their values put in params.
     QString KeyCondition(const QVariantList &keyValues, QVariantMap &params) const;
     void SetState(DataSetState state);
+    // Clears the calculated fields of the record Value() reads and lets
+    // OnCalcFields fill them.
+    void CalculateFields();
+    void CalculateAllRows();
+    // The record Value() reads: the edit buffer while editing, else the
+    // current row.
+    QVariantList &CurrentRecord();
+    // Forgets the rows and the state of an open dataset (Close, or an Open
+    // that fails after reading).
+    void ClearRows();
+    int DataFieldCount() const { return FieldCount() - static_cast<int>(m_calcFields.size()); }
 
     Attachment *m_database;
     Transaction *m_readTransaction = nullptr;
@@ -214,7 +243,9 @@ private:
     bool m_readOnly = false;
     QVariantMap m_params;
 
-    std::vector<FieldDef> m_fields;
+    std::vector<FieldDef> m_fields;      // the select's fields, then the calculated ones
+    std::vector<FieldDef> m_calcFields;
+    bool m_calculating = false;
     std::vector<QVariantList> m_rows;
     QVariantList m_editBuffer;
     QVariantList m_oldValues;

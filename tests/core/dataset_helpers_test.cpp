@@ -181,6 +181,44 @@ TEST_F(DataSetHelpersTest, CopyCurrentRecord)
               QStringLiteral("N2"));
 }
 
+TEST_F(DataSetHelpersTest, CreateCalculatedField)
+{
+    auto query = Query(QStringLiteral("select ID, NAME, NOTE from T order by ID"));
+    const QList<std::tuple<const char *, TMCalcFieldKind, int, short, int>> cases = {
+        {"TEXT", TMCalcFieldKind::String, 40, SQL_VARYING, 40},
+        {"COUNT", TMCalcFieldKind::Integer, 0, SQL_LONG, 0},
+        {"RATIO", TMCalcFieldKind::Float, -5, SQL_DOUBLE, 0},
+        {"DAY", TMCalcFieldKind::Date, 0, SQL_TYPE_DATE, 0},
+        {"FLAG", TMCalcFieldKind::Boolean, 0, SQL_BOOLEAN, 0},
+    };
+    for (const auto &[name, kind, size, sqlType, storedSize] : cases) {
+        const db::FieldDef &field = query->Field(CreateCalculatedField(*query, QString::fromLatin1(name), kind, size));
+        EXPECT_EQ(field.Name, QString::fromLatin1(name));
+        EXPECT_TRUE(field.Calculated) << name;
+        EXPECT_EQ(field.SqlType, sqlType) << name;
+        EXPECT_EQ(field.Size, storedSize) << name;
+    }
+
+    // After the select's fields, given values by the dataset's handler, and
+    // left out of a copied record.
+    query->OnCalcFields = [](db::DataSet &ADataSet) {
+        ADataSet.SetValue(QStringLiteral("TEXT"), ADataSet.Value(QStringLiteral("NAME")).toString() + QStringLiteral("/")
+                                                      + ADataSet.Value(QStringLiteral("NOTE")).toString());
+        ADataSet.SetValue(QStringLiteral("COUNT"), ADataSet.Value(QStringLiteral("ID")).toInt() * 10);
+    };
+    query->Open();
+    EXPECT_EQ(query->FieldIndex(QStringLiteral("TEXT")), 3);
+    query->Locate(QStringLiteral("ID"), {2});
+    EXPECT_EQ(query->Value(QStringLiteral("TEXT")).toString(), QStringLiteral("N2/P2"));
+    EXPECT_EQ(query->Value(QStringLiteral("COUNT")).toInt(), 20);
+    EXPECT_TRUE(query->IsNull(QStringLiteral("FLAG")));
+    CopyCurrentRecord(*query, {QStringLiteral("ID")});
+    query->SetValue(QStringLiteral("ID"), 30);
+    query->Post();
+    EXPECT_EQ(query->Value(QStringLiteral("TEXT")).toString(), QStringLiteral("N2/P2"));
+    EXPECT_EQ(query->Value(QStringLiteral("COUNT")).toInt(), 300);
+}
+
 TEST(GetOwnerForm, TheOwnersWindowOrNone)
 {
     EnsureWidgetApp();
