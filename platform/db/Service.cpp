@@ -114,13 +114,13 @@ void Service::Start(const QByteArray &request)
         throw EFbError(QStringLiteral("Služba serveru není připojena"));
     // The manager runs one action at a time and marks a failed action
     // finished only after it has reported the error.
-    WaitUntilIdle();
+    WaitUntilIdle(IdleWaitMs);
     ISC_STATUS_ARRAY status;
     isc_service_start(status, &m_handle, nullptr, static_cast<unsigned short>(request.size()), request.constData());
     ThrowAfterIdle(status);
 }
 
-void Service::WaitUntilIdle()
+void Service::WaitUntilIdle(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -143,7 +143,7 @@ void Service::WaitUntilIdle()
             if (reply.Tag() != isc_info_svc_running || reply.Int() == 0)
                 return;
         }
-        if (timer.elapsed() > IdleWaitMs)
+        if (timer.elapsed() > timeoutMs)
             throw EFbError(QStringLiteral("Služba serveru je zaneprázdněna předchozí akcí"));
         QThread::msleep(10);
     }
@@ -154,7 +154,7 @@ void Service::ThrowAfterIdle(const ISC_STATUS *status)
     if (status[0] != 1 || !status[1])
         return;
     try {
-        WaitUntilIdle();
+        WaitUntilIdle(IdleWaitMs);
     } catch (const EFbError &) {
         // The action's own error below says more than a failed wait.
     }

@@ -98,10 +98,12 @@ public:
     // The server's version text.
     QString ServerVersion();
 
+    // A bounded wait until no action runs on the handle; raises EFbError
+    // when the time (ms) runs out or the connection is lost.
+    void WaitUntilIdle(int timeoutMs);
+
 private:
     void Start(const QByteArray &request);
-    // A bounded wait until no action runs on the handle.
-    void WaitUntilIdle();
     // Raises the error of a status vector once the failed action is over.
     void ThrowAfterIdle(const ISC_STATUS *status);
     // Reads the service's output line by line until it ends.
