@@ -12,6 +12,7 @@
 #include "core/UMain.h"
 #include "core/base/UWendlorRegistry.h"
 #include "core/cxStringCZ.h"
+#include "dbadmin/UMIBDACUserSecurityDlg.h"
 #include "platform/db/EmbeddedEngine.h"
 #include "platform/ui/UMEWidgetQuestions.h"
 
@@ -126,6 +127,17 @@ TMAppOpeners ProgramOpeners()
     o.DeleteWelder = [] {
         if (TDM1 *dataModule = DM1())
             dataModule->DeleteWelder();
+    };
+    // The server's users (the local version: the database's own users
+    // table); SYSDBA and ROVARODUD are never deleted.
+    o.ShowUserSecurity = [] {
+        TDM1 *dataModule = DM1();
+        if (!dataModule)
+            return;
+        const TMDBEmbeddedServerSecurityOptions *ownTable =
+            dataModule->GetDBIsEmbedded() ? &dataModule->FBDBEmbedServerSecurity() : nullptr;
+        ShowUserSecurityDialog(dataModule->Database(), nullptr,
+                               MakeMDBStringArray({QStringLiteral("SYSDBA"), QStringLiteral("ROVARODUD")}), ownTable);
     };
     return o;
 }
