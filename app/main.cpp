@@ -12,6 +12,7 @@
 #include "core/UMain.h"
 #include "core/base/UWendlorRegistry.h"
 #include "core/cxStringCZ.h"
+#include "dbadmin/UMDBUtilsIntf.h"
 #include "dbadmin/UMIBDACUserSecurityDlg.h"
 #include "platform/db/EmbeddedEngine.h"
 #include "platform/ui/UMEWidgetQuestions.h"
@@ -209,6 +210,9 @@ int main(int argc, char *argv[])
     SetAppLocale(CzechLocale());
     TMEWidgetQuestions questions;
     SetMEQuestions(&questions);
+    // Errors in the administration windows' handlers go where the main
+    // window's go.
+    SetMDBExceptionHandler(HandleApplicationException);
     TFunctions::Register();
 
     int rc = 1;
@@ -220,6 +224,7 @@ int main(int argc, char *argv[])
         ShowExceptionBox(e);
     }
     FreeOneAppInstance();
+    SetMDBExceptionHandler({});
     SetMEQuestions(nullptr);
     FreeWendlorRegistry();
     return rc;

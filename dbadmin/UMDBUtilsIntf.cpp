@@ -1,5 +1,8 @@
 #include "dbadmin/UMDBUtilsIntf.h"
 
+#include "core/base/Exception.h"
+#include "core/base/UMEQuestions.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -62,4 +65,43 @@ void MDBSetCanAbort(IMDBProgress *ACBProgress, bool ACanAbort)
 {
     if (ACBProgress)
         ACBProgress->ShowProgress(pkSetCanAbort, ACanAbort, QString());
+}
+
+namespace {
+
+TMDBExceptionHandler &ExceptionHandler()
+{
+    static TMDBExceptionHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void SetMDBExceptionHandler(TMDBExceptionHandler AHandler)
+{
+    ExceptionHandler() = std::move(AHandler);
+}
+
+void MDBHandleException(const std::exception &AError)
+{
+    if (ExceptionHandler()) {
+        ExceptionHandler()(AError);
+        return;
+    }
+    if (dynamic_cast<const EAbort *>(&AError))
+        return;
+    const auto *own = dynamic_cast<const Exception *>(&AError);
+    TMEQuestion box;
+    box.Text = own ? own->Message() : QString::fromLocal8Bit(AError.what());
+    box.Flags = MEMsgFlags::mbOK | MEMsgFlags::mbIconError;
+    MEQuestions().Ask(box);
+}
+
+void MDBGuarded(const std::function<void()> &AWork)
+{
+    try {
+        AWork();
+    } catch (const std::exception &e) {
+        MDBHandleException(e);
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 // Kinds of progress report; AData and AMsg of ShowProgress mean per kind:
@@ -107,3 +108,13 @@ bool MDBDoShowProgress(IMDBProgress *ACBProgress, TMDBProgressKind AKind, const 
 bool MDBGetCanAbort(IMDBProgress *ACBProgress);
 // pkSetCanAbort on the sink; without a sink nothing.
 void MDBSetCanAbort(IMDBProgress *ACBProgress, bool ACanAbort);
+
+// The handling of an error raised in an event handler of the library's
+// windows, which must not leave it: the program installs its own (the
+// main window's error display and event log); without one the error's text
+// is shown in a message box and a silent stop shows nothing.
+using TMDBExceptionHandler = std::function<void(const std::exception &AError)>;
+void SetMDBExceptionHandler(TMDBExceptionHandler AHandler);
+void MDBHandleException(const std::exception &AError);
+// Runs AWork; an error it raises goes to MDBHandleException.
+void MDBGuarded(const std::function<void()> &AWork);

@@ -482,7 +482,10 @@ bool TFIBDatabaseHelper::IsSystemAdmin(db::Transaction *ATransaction)
     const QString user = GetCurrentUser();
     if (user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
         return true;
-    if (!IsServer30OrLater())
+    // The embedded engine has no administrators of its own: asking would
+    // open the server's security database, which an ordinary user may not
+    // read and which a running server then cannot open.
+    if (!FConnection.IsRemote() || !IsServer30OrLater())
         return false;
     return QueryValue(QStringLiteral("select count(*) from SEC$USERS where SEC$USER_NAME=:P_USER and SEC$ACTIVE and SEC$ADMIN"),
                       0, {user}, ATransaction)

@@ -115,22 +115,24 @@ TFormIBDACUserSecurity::TFormIBDACUserSecurity(IMDBUserSecurityBackend &ABackend
     main->addLayout(buttons);
     main->addWidget(dxStatusBar);
 
-    connect(ActionNewUser, &QAction::triggered, this, [this] { FPresenter.NewUser(); });
-    connect(ActionEditUser, &QAction::triggered, this, [this] { FPresenter.EditUser(); });
-    connect(cxgUsers, &QTableView::doubleClicked, this, [this] {
-        if (FPresenter.CanEdit())
-            FPresenter.EditUser();
-    });
-    connect(ActionDeleteUser, &QAction::triggered, this, [this] { FPresenter.DeleteUser(); });
-    connect(ActionAccess, &QAction::triggered, this, [this] {
-        FPresenter.ToggleAccess();
-        UpdateActions(); // the check state follows the row, not the click
-    });
-    connect(ActionAdmin, &QAction::triggered, this, [this] { FPresenter.AdminLogin(); });
-    connect(ActionReload, &QAction::triggered, this, &TFormIBDACUserSecurity::Reload);
+    // Every handler reports its error itself: none may leave the event loop.
+    const auto guarded = [](std::function<void()> AWork) { return [AWork] { MDBGuarded(AWork); }; };
+    connect(ActionNewUser, &QAction::triggered, this, guarded([this] { FPresenter.NewUser(); }));
+    connect(ActionEditUser, &QAction::triggered, this, guarded([this] { FPresenter.EditUser(); }));
+    connect(cxgUsers, &QTableView::doubleClicked, this, guarded([this] {
+                if (FPresenter.CanEdit())
+                    FPresenter.EditUser();
+            }));
+    connect(ActionDeleteUser, &QAction::triggered, this, guarded([this] { FPresenter.DeleteUser(); }));
+    connect(ActionAccess, &QAction::triggered, this, guarded([this] {
+                FPresenter.ToggleAccess();
+                UpdateActions(); // the check state follows the row, not the click
+            }));
+    connect(ActionAdmin, &QAction::triggered, this, guarded([this] { FPresenter.AdminLogin(); }));
+    connect(ActionReload, &QAction::triggered, this, guarded([this] { Reload(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxgUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFormIBDACUserSecurity::CurrentRowChanged);
+            guarded([this] { CurrentRowChanged(); }));
 
     FPresenter.SetOnChanged([this] { RefreshView(); });
     FPresenter.SetOnAskLogin([](const QString &AUserName, QString &APassword) {
