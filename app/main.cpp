@@ -10,6 +10,7 @@
 #include "core/UMLocaleCorrect.h"
 #include "core/UMReportScriptFunctions.h"
 #include "core/UMain.h"
+#include "core/UXMLDBScriptExec.h"
 #include "core/base/UWendlorRegistry.h"
 #include "core/cxStringCZ.h"
 #include "dbadmin/UMDBUtilsIntf.h"
@@ -108,6 +109,8 @@ TMAppOpeners ProgramOpeners()
     o.ShowZkouskyTNZ = ShowZkouskyTNZ;
     o.ShowWPS = ShowWPS;
     o.ShowEventLog = ShowDataEvents;
+    // The update-script window; the main window ignores its result.
+    o.ExecXMLDBScriptFile = [] { ExecXMLDBScriptFile(); };
     // The main window's printouts: the template previewed, progress on the
     // main window.
     o.PreviewReport = [](const QString &AReportName) {

@@ -222,6 +222,9 @@ void TWendlorRegistry::LoadProperties()
     FArchivePassword = root.ReadString(QStringLiteral("ArchivePassword"), QLatin1String(DefaultArchivePassword));
     if (FArchivePassword.isEmpty())
         FArchivePassword = QLatin1String(DefaultArchivePassword);
+    FXMLDBScriptKey = root.ReadString(QStringLiteral("XMLDBScriptKey"), QLatin1String(DefaultXMLDBScriptKey));
+    if (FXMLDBScriptKey.isEmpty())
+        FXMLDBScriptKey = QLatin1String(DefaultXMLDBScriptKey);
     FSupportMailAddress = root.ReadString(QStringLiteral("SupportMailAddress"), QStringLiteral("podpora@vestrin.cz"));
     FSupportMailName = root.ReadString(QStringLiteral("SupportMailName"), QStringLiteral("Podpora Vestrin"));
 

@@ -44,6 +44,9 @@ public:
     // Default of the password of the backup archives (setting
     // ArchivePassword).
     static constexpr const char *DefaultArchivePassword = "%k47w&bQz";
+    // Default of the key text of the update-script item signatures (setting
+    // XMLDBScriptKey, 13 characters).
+    static constexpr const char *DefaultXMLDBScriptKey = "v9#Rq2!Lm@Xe4";
 
     // Loads the settings.
     TWendlorRegistry();
@@ -63,6 +66,7 @@ public:
     QString CipherKey() const { return FCipherKey; }
     QString UpdateHost() const { return FUpdateHost; }
     QString ArchivePassword() const { return FArchivePassword; }
+    QString XMLDBScriptKey() const { return FXMLDBScriptKey; }
     // The maker's support, to which a backup can be mailed.
     QString SupportMailAddress() const { return FSupportMailAddress; }
     QString SupportMailName() const { return FSupportMailName; }
@@ -176,7 +180,7 @@ public:
 private:
     QString Cipher(const QString &AText, bool AEncrypt) const;
 
-    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword, FSupportMailAddress, FSupportMailName;
+    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword, FXMLDBScriptKey, FSupportMailAddress, FSupportMailName;
     bool FDBIsEmbedded = false;
     TProtocol FDBProtocol = TCP;
     QString FDBServerName, FLastUser, FBackupDir, FExportDir;
