@@ -1,11 +1,14 @@
 // The main program vezedoru: start-up and the openers table that wires the subsystems together.
 #include "core/UDM1MainFormLink.h"
+#include "core/UDM1Maintenance.h"
 #include "core/UDMPrintReport.h"
 #include "core/UDataEvents.h"
 #include "core/UDMPresets.h"
 #include "core/UMEditRepository.h"
 #include "core/UMAppInstances.h"
 #include "core/UMDataModuleIntf.h"
+#include "core/UExceptionDialog.h"
+#include "core/UMApplication.h"
 #include "core/UMErrorDisplay.h"
 #include "core/UMLocaleCorrect.h"
 #include "core/UMReportScriptFunctions.h"
@@ -14,6 +17,8 @@
 #include "core/base/UWendlorRegistry.h"
 #include "core/cxStringCZ.h"
 #include "dbadmin/UMDBUtilsIntf.h"
+#include "dbadmin/UMFBDBCheckValidityDB.h"
+#include "dbadmin/UMFBDBShutdownDialog.h"
 #include "dbadmin/UMIBDACUserSecurityDlg.h"
 #include "platform/db/EmbeddedEngine.h"
 #include "platform/ui/UMEWidgetQuestions.h"
@@ -49,28 +54,6 @@
 #include <memory>
 
 namespace {
-
-// The application object: no error leaves an event handler; each one is
-// shown by the main window's error handling.
-class TMApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    TMainForm *MainForm = nullptr;
-
-    bool notify(QObject *AReceiver, QEvent *AEvent) override
-    {
-        try {
-            return QApplication::notify(AReceiver, AEvent);
-        } catch (const std::exception &e) {
-            if (MainForm)
-                MainForm->HandleException(e);
-            else
-                qWarning("%s", e.what());
-        }
-        return false;
-    }
-};
 
 // The screens of the registers and the exam protocols.
 TMAppOpeners ProgramOpeners()
@@ -128,6 +111,15 @@ TMAppOpeners ProgramOpeners()
         if (TDM1 *dataModule = DM1())
             dataModule->RestructureDB();
     };
+    // Check and repair, and the shutdown window, as the database owner.
+    o.ValidateDB = [] {
+        if (TDM1 *dataModule = DM1())
+            DM1ValidateDB(*dataModule, ShowCheckValidityDB);
+    };
+    o.ShutdownDB = [] {
+        if (TDM1 *dataModule = DM1())
+            DM1ShutdownDB(*dataModule, ShowShutdownDialog);
+    };
     o.DeleteWelder = [] {
         if (TDM1 *dataModule = DM1())
             dataModule->DeleteWelder();
@@ -182,9 +174,11 @@ int Run(TMApplication &AApp)
     if (!CheckOneAppInstance(QStringLiteral("NIRAVEL-TARU"), QStringLiteral("TARU Activate Msg")))
         return 0;
 
-    AApp.MainForm = mainForm.get();
     mainForm->SetOpeners(ProgramOpeners());
-    mainForm->SetSettings(MainFormSettings());
+    const TMainForm::TMSettings settings = MainFormSettings();
+    mainForm->SetSettings(settings);
+    // From here every unhandled error ends in the error-report dialog.
+    TExceptionDialog::Install(*mainForm, settings.SupportMail);
     dataModule->Init();
     mainForm->InitForm();
     mainForm->show();
@@ -196,9 +190,7 @@ int Run(TMApplication &AApp)
     // separator when it is created.
     QLocale::setDefault(CzechLocale());
     ReadFormatSettings();
-    const int rc = AApp.exec();
-    AApp.MainForm = nullptr;
-    return rc;
+    return AApp.exec();
 }
 
 } // namespace
@@ -223,7 +215,6 @@ int main(int argc, char *argv[])
         rc = Run(app);
     } catch (const std::exception &e) {
         // An error of the start-up, before the main window can show it.
-        app.MainForm = nullptr;
         ShowExceptionBox(e);
     }
     FreeOneAppInstance();

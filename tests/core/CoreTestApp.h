@@ -15,7 +15,9 @@
 // Creates the widget application once (offscreen), with both settings
 // hives in a folder of this test process: ctest runs the tests as processes
 // side by side, and shared settings files would let one test's window
-// placement leak into another's.
+// placement leak into another's. TApp: the application class (the tests of
+// the program's event guard create the program's own).
+template <class TApp = QApplication>
 inline void EnsureWidgetApp()
 {
     if (QCoreApplication::instance())
@@ -27,7 +29,7 @@ inline void EnsureWidgetApp()
     static int argc = 1;
     static char name[] = "test_core";
     static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    new TApp(argc, argv);
 }
 
 // Records every box and answers with Answer.

@@ -1,0 +1,63 @@
+#include "core/UMErrorReportMail.h"
+
+#include "core/base/Exception.h"
+#include "platform/report/ReportExport.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QWidget>
+
+TMErrorReportMail::TMErrorReportMail() : OnRunProgram(report::ReportMailer().OnRunProgram)
+{
+}
+
+QString TMErrorReportMail::CheckedAddress(const QString &ASupportAddress)
+{
+    QString address = ASupportAddress.trimmed();
+    if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        address = address.mid(7);
+    static const QRegularExpression oneAddress(QStringLiteral("^[^\\s@<>,;\"'-][^\\s@<>,;\"']*@[^\\s@<>,;\"']+$"));
+    if (!oneAddress.match(address).hasMatch())
+        throw Exception(QStringLiteral("Adresa podpory \"%1\" není platná").arg(ASupportAddress));
+    return address;
+}
+
+QStringList TMErrorReportMail::Arguments(const QString &AAddress, const QString &ABody, const QStringList &AAttachments)
+{
+    QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), Subject(), QStringLiteral("--body"), ABody};
+    for (const QString &file : AAttachments)
+        args << QStringLiteral("--attach") << file;
+    args << AAddress;
+    return args;
+}
+
+void TMErrorReportMail::Send(const QString &ASupportAddress, const QString &ABody, const QStringList &AAttachments) const
+{
+    const QString address = CheckedAddress(ASupportAddress);
+    QString error;
+    if (!OnRunProgram(QStringLiteral("xdg-email"), Arguments(address, ABody, AAttachments), &error))
+        throw Exception(QStringLiteral("Poštovní program se nepodařilo spustit: %1").arg(error));
+}
+
+QImage GrabProgramWindows(const QWidget *AExcept)
+{
+    QList<QWidget *> windows;
+    QRect area;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == AExcept || !w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip
+            || w->windowType() == Qt::Popup)
+            continue;
+        windows.append(w);
+        area |= w->geometry();
+    }
+    if (windows.isEmpty() || area.isEmpty())
+        return {};
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    // The windows stacked in the order the application keeps them.
+    for (QWidget *w : windows)
+        painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
+    return picture;
+}
