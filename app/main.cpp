@@ -146,8 +146,7 @@ TMainForm::TMSettings MainFormSettings()
     const QString root = QLatin1String(TWendlorRegistry::KeyRoot) + QLatin1Char('/');
     settings.UpdateHost = WendlorRegistry().UpdateHost();
     settings.ProjectWWW = machine->value(root + QStringLiteral("ProjectWWW"), settings.UpdateHost).toString();
-    settings.SupportMail =
-        machine->value(root + QStringLiteral("SupportMail"), QStringLiteral("mailto:podpora@vestrin.cz")).toString();
+    settings.SupportMail = WendlorRegistry().SupportMail();
     settings.ANBServer = machine->value(root + QStringLiteral("ANBServer")).toString();
     return settings;
 }

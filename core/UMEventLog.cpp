@@ -1,6 +1,7 @@
 #include "core/UMEventLog.h"
 
 #include "core/base/Exception.h"
+#include "dbadmin/UMDBSqlText.h"
 #include "platform/db/Statement.h"
 
 #include <cxxabi.h>
@@ -33,9 +34,10 @@ QString TMEventLog::ExceptionClassName(const std::exception &E)
 
 QString TMEventLog::ExceptionMessage(const std::exception &E)
 {
+    // A statement that held a password never reaches the log with it.
     if (const auto *own = dynamic_cast<const Exception *>(&E))
-        return own->Message();
-    return QString::fromUtf8(E.what());
+        return MDBRedactPasswords(own->Message());
+    return MDBRedactPasswords(QString::fromUtf8(E.what()));
 }
 
 QString TMEventLog::ExceptionText(const std::exception &E)

@@ -225,7 +225,12 @@ void TWendlorRegistry::LoadProperties()
     FXMLDBScriptKey = root.ReadString(QStringLiteral("XMLDBScriptKey"), QLatin1String(DefaultXMLDBScriptKey));
     if (FXMLDBScriptKey.isEmpty())
         FXMLDBScriptKey = QLatin1String(DefaultXMLDBScriptKey);
-    FSupportMailAddress = root.ReadString(QStringLiteral("SupportMailAddress"), QStringLiteral("podpora@vestrin.cz"));
+    // The main window's "mail to support" and the mailed backups share one
+    // setting, kept as a mailto: address.
+    FSupportMail = root.ReadString(QStringLiteral("SupportMail"), QStringLiteral("mailto:podpora@vestrin.cz"));
+    FSupportMailAddress = FSupportMail;
+    if (FSupportMailAddress.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        FSupportMailAddress = FSupportMailAddress.mid(7);
     FSupportMailName = root.ReadString(QStringLiteral("SupportMailName"), QStringLiteral("Podpora Vestrin"));
 
     const TRegKey cards(TMEHive::User, Cards);

@@ -67,7 +67,10 @@ public:
     QString UpdateHost() const { return FUpdateHost; }
     QString ArchivePassword() const { return FArchivePassword; }
     QString XMLDBScriptKey() const { return FXMLDBScriptKey; }
-    // The maker's support, to which a backup can be mailed.
+    // The maker's support (setting SupportMail, a mailto: address): the
+    // main window's mail command and the mailed backups.
+    QString SupportMail() const { return FSupportMail; }
+    // The same without "mailto:".
     QString SupportMailAddress() const { return FSupportMailAddress; }
     QString SupportMailName() const { return FSupportMailName; }
 
@@ -180,7 +183,8 @@ public:
 private:
     QString Cipher(const QString &AText, bool AEncrypt) const;
 
-    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword, FXMLDBScriptKey, FSupportMailAddress, FSupportMailName;
+    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword, FXMLDBScriptKey, FSupportMail, FSupportMailAddress,
+        FSupportMailName;
     bool FDBIsEmbedded = false;
     TProtocol FDBProtocol = TCP;
     QString FDBServerName, FLastUser, FBackupDir, FExportDir;

@@ -173,7 +173,8 @@ TEST_F(DM1BackupTest, MailingAsksFirstAndNamesTheFile)
     // The second backup of the day asks before it overwrites the first.
     Questions.Answers = {MEMsgResult::idYes, MEMsgResult::idYes};
     DM->BackupDB(true);
-    EXPECT_EQ(Mailed, (QStringList{Registry->SupportMailAddress(), QStringLiteral("TARU"), Today(QStringLiteral("zip"))}));
+    EXPECT_EQ(Mailed, (QStringList{QStringLiteral("podpora@vestrin.cz"), QStringLiteral("TARU"), Today(QStringLiteral("zip"))}));
+    EXPECT_EQ(Registry->SupportMail(), QStringLiteral("mailto:podpora@vestrin.cz"));
 }
 
 TEST_F(DM1BackupTest, RestoreReplacesTheDataOnlyWithTheOwnersLoginAndConsent)

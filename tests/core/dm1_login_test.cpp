@@ -280,12 +280,17 @@ TEST_F(DM1Test, ErrorsShownToTheUserAreLoggedWithTheirClassName)
     DM->HandleException(db::EFbError(QStringLiteral("chyba serveru")));
     DM->HandleException(EAbort(QStringLiteral("tiše")));
     DM->HandleException(std::runtime_error("cizí"));
+    DM->HandleException(db::EFbError(QStringLiteral("create user NOVY password 'tajne-heslo'")));
     db::Statement rows(Db->Db(), nullptr, QStringLiteral("select POPIS from UDALOSTI where KOD = 0 order by ID"));
     rows.Execute();
     QStringList texts;
     while (rows.Fetch())
         texts << rows.Value(0).toString();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("EFbError\r\nchyba serveru"), QStringLiteral("std::runtime_error\r\ncizí")}));
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("EFbError\r\nchyba serveru"), QStringLiteral("std::runtime_error\r\ncizí")}));
+    // A statement that held a password is logged without it.
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("EFbError\r\ncreate user NOVY password"))) << texts[2].toStdString();
+    EXPECT_FALSE(texts[2].contains(QStringLiteral("tajne"))) << texts[2].toStdString();
 }
 
 TEST_F(DM1Test, EndOfTheProgramLogsOut)
