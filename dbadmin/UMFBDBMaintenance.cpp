@@ -149,6 +149,10 @@ bool TFBDBMaintenance::ReloginAsUser(const QString &AUserName, bool AReconnect,
                                      const TMDBEmbeddedServerSecurityOptions &AEmbedSecurity)
 {
     const bool confirmed = FIBLoginDialog(FLoginParams, QString(), AUserName, QString());
+    // A cancelled dialog over a login without a password leaves nothing to
+    // check: the cancel is the user's answer, not a wrong login.
+    if (!confirmed && FLoginParams.Password.isEmpty())
+        return false;
     CheckLoginParams(AEmbedSecurity);
     if (confirmed && AReconnect) {
         Connection().Detach();

@@ -52,7 +52,8 @@ public:
     // embedded engine keeps no users of its own), otherwise by attaching
     // the server's security service; a wrong login raises. On OK with
     // AReconnect the connection is opened again with them and must be an
-    // administrator's. The answer is whether the dialog was confirmed.
+    // administrator's. The answer is whether the dialog was confirmed; a
+    // cancel over a login without a password answers false unchecked.
     bool ReloginAsUser(const QString &AUserName, bool AReconnect,
                        const TMDBEmbeddedServerSecurityOptions &AEmbedSecurity = {});
 

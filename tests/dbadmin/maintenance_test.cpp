@@ -376,6 +376,20 @@ TEST_F(ReloginTest, RightPasswordSetsTheLogin)
     EXPECT_EQ(maintenance.LoginParams().Database, Database->Params().Database);
 }
 
+TEST_F(ReloginTest, CancelWithoutAPasswordIsAnAnswerNotAnError)
+{
+    TFBDBMaintenance maintenance(Database->Db());
+    db::ConnectParams cleared = maintenance.LoginParams();
+    cleared.Password.clear();
+    maintenance.SetLoginParams(cleared);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TFormDBLoginDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->reject();
+    });
+    EXPECT_FALSE(maintenance.ReloginAsUser(QStringLiteral("ROVARODUD"), false, Security));
+}
+
 TEST_F(ReloginTest, WrongPasswordRaises)
 {
     TFBDBMaintenance maintenance(Database->Db());
