@@ -705,7 +705,10 @@ void TMEWeldersENExam::LoadFromString(const QString &AValue)
 
 void TMEWeldersENExam::ReadMethods(QStringView AToken, const QString &AText)
 {
-    const auto [first, second] = SplitItems(AToken, u"/");
+    // Named copies, not a structured binding: the lambda below captures it.
+    const TTwoItems parts = SplitItems(AToken, u"/");
+    const QStringView first = parts.First;
+    const QStringView second = parts.Second;
     Wrapped(cMethodError, AText, [&] { SetValue(TMEExamValue(StrToInt(first)), FMetoda1); });
     int secondMethod = 0;
     SetValue(TryStrToInt(second, secondMethod) ? TMEExamValue(secondMethod) : TMEExamValue(), FMetoda2);
