@@ -1,6 +1,7 @@
 #include "core/base/Exception.h"
 #include "core/base/MEUtils.h"
 #include "core_base/TestPrinters.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,7 @@ TEST(MEUtilsTest, VariantArrays)
 
 QString OsvError(const std::function<void()> &AAction)
 {
-    try {
-        AAction();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
+    return testsupport::ErrorOf(AAction);
 }
 
 TEST(OsvNumberTest, TextForms)

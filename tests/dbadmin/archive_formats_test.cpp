@@ -4,6 +4,7 @@
 #include "dbadmin/UMDBCompressor.h"
 #include "dbadmin/UMDBFlexCompress.h"
 #include "dbadmin/UMDBJcl7zCompress.h"
+#include "tests/support/ErrorOf.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -45,15 +46,7 @@ QByteArray ReadFile(const QString &APath)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QString ErrorOf(const std::function<void()> &AFn)
-{
-    try {
-        AFn();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
+using testsupport::ErrorOf;
 
 class ArchiveFormat : public ::testing::TestWithParam<const char *>
 {

@@ -5,6 +5,7 @@
 #include "platform/db/FbError.h"
 #include "platform/db/Statement.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,7 @@ QByteArray LongBinary()
 // The message of the EFIBMoveDataError that ACall raises; empty when none.
 QString RefusalOf(const std::function<void()> &ACall)
 {
-    try {
-        ACall();
-    } catch (const EFIBMoveDataError &e) {
-        return e.Message();
-    }
-    return QString();
+    return testsupport::ErrorOf<EFIBMoveDataError>(ACall);
 }
 
 QList<QVariantList> Rows(db::Attachment &ADb, db::Transaction *ATransaction, const QString &ASql)

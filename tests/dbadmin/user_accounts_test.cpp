@@ -4,6 +4,7 @@
 #include "platform/db/Service.h"
 #include "platform/db/Statement.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ using testsupport::TempDatabase;
 
 namespace {
 
-QString ErrorOf(const std::function<void()> &AFn)
-{
-    try {
-        AFn();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
+using testsupport::ErrorOf;
 
 TMDBServerUser MakeUser(const QString &AName, bool ADBAdmin)
 {
