@@ -1,8 +1,10 @@
 // The main program vezedoru: start-up and the openers table that wires the subsystems together.
+#include "core/UAbout.h"
 #include "core/UDM1MainFormLink.h"
 #include "core/UDM1Maintenance.h"
 #include "core/UDMPrintReport.h"
 #include "core/UDataEvents.h"
+#include "core/UMFBDBSQLViewer.h"
 #include "core/UDMPresets.h"
 #include "core/UMEditRepository.h"
 #include "core/UMAppInstances.h"
@@ -18,6 +20,8 @@
 #include "core/cxStringCZ.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "dbadmin/UMFBDBCheckValidityDB.h"
+#include "dbadmin/UMFBDBConnectedUserList.h"
+#include "dbadmin/UMFBDBNetworkTest.h"
 #include "dbadmin/UMFBDBShutdownDialog.h"
 #include "dbadmin/UMIBDACUserSecurityDlg.h"
 #include "platform/db/EmbeddedEngine.h"
@@ -92,6 +96,12 @@ TMAppOpeners ProgramOpeners()
     o.ShowZkouskyTNZ = ShowZkouskyTNZ;
     o.ShowWPS = ShowWPS;
     o.ShowEventLog = ShowDataEvents;
+    o.ShowAbout = ShowAbout;
+    // The SQL viewer on the program's database; administrators only.
+    o.ShowSQLViewer = [] {
+        if (TDM1 *dataModule = DM1())
+            ShowSQLViewer(dataModule->Database());
+    };
     // The update-script window; the main window ignores its result.
     o.ExecXMLDBScriptFile = [] { ExecXMLDBScriptFile(); };
     // The main window's printouts: the template previewed, progress on the
@@ -134,6 +144,11 @@ TMAppOpeners ProgramOpeners()
             dataModule->GetDBIsEmbedded() ? &dataModule->FBDBEmbedServerSecurity() : nullptr;
         ShowUserSecurityDialog(dataModule->Database(), nullptr,
                                MakeMDBStringArray({QStringLiteral("SYSDBA"), QStringLiteral("ROVARODUD")}), ownTable);
+    };
+    o.ShowNetworkTest = [](const QString &AServer, bool AAutoPing) { ShowNetworkTest(AServer, AAutoPing); };
+    o.ShowConnectedUsers = [] {
+        if (TDM1 *dataModule = DM1())
+            ShowConnectedUsers(dataModule->Database());
     };
     return o;
 }

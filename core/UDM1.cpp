@@ -9,6 +9,7 @@
 #include "core/base/UMEQuestions.h"
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBUtilsIntf.h"
+#include "dbadmin/UMFBDBBaseThread.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Statement.h"
 
@@ -97,6 +98,9 @@ TDM1::TDM1(TWendlorRegistry *ARegistry)
 TDM1::~TDM1()
 {
     FDestroying = true;
+    // Workers that still watch the connection (the connected-users list)
+    // forget it and stop before it goes.
+    TFBDBDatabaseThread::DatabaseDestroyed(&FDatabase);
     if (GDM1 == this)
         GDM1 = nullptr;
     if (db::DataSetsContainer::Default() == &FDataSetsContainer)

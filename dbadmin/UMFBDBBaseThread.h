@@ -140,12 +140,12 @@ public:
 protected:
     TFBDBProgressThread(TMDBBuild ABuild, IMDBProgress *ACBProgress);
     void SetError(const QString &AMsg) override;
-
-private:
-    bool OnOwnerThread() const { return QThread::currentThread() == thread(); }
     // Runs AFn on the owner (GUI) thread and waits for it; an exception of
     // AFn is raised again on the calling thread.
     void Synchronize(const std::function<void()> &AFn);
+
+private:
+    bool OnOwnerThread() const { return QThread::currentThread() == thread(); }
     // Hands the queued reports to the sink, on the owner thread. The queue
     // is taken out under its lock and delivered outside it, so a sink that
     // reports again (a re-entrant delivery) neither blocks nor loses or
