@@ -1,5 +1,6 @@
 // The main program vezedoru: start-up and the openers table that wires the subsystems together.
 #include "core/UAbout.h"
+#include "core/UAppSettings.h"
 #include "core/UDM1MainFormLink.h"
 #include "core/UDM1Maintenance.h"
 #include "core/UDMPrintReport.h"
@@ -97,6 +98,7 @@ TMAppOpeners ProgramOpeners()
     o.ShowWPS = ShowWPS;
     o.ShowEventLog = ShowDataEvents;
     o.ShowAbout = ShowAbout;
+    o.ShowAppSettings = [] { ShowSetApp(); };
     // The SQL viewer on the program's database; administrators only.
     o.ShowSQLViewer = [] {
         if (TDM1 *dataModule = DM1())
