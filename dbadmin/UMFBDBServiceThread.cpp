@@ -12,9 +12,7 @@ unsigned ServiceRepairFlags(TFIBValidateOptions AOptions)
         {ValidateDB, isc_spb_rpr_validate_db},             {ValidateFull, isc_spb_rpr_full},
     };
     unsigned flags = 0;
-    for (const auto &[option, flag] : map)
-        if (AOptions.Contains(option))
-            flags |= flag;
+    ForEachIncluded(AOptions, map, [&flags](unsigned AFlag) { flags |= AFlag; });
     return flags;
 }
 

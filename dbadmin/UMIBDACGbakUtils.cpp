@@ -29,9 +29,7 @@ QStringList TMIBDACGbakThread::GetGBAKBackupCommandLine(const QString &ADatabase
         {boOldMetadataDesc, "-OLD_DESCRIPTIONS"}, {boNonTransportable, "-NT"},
         {boConvertExtTables, "-CONVERT"},
     };
-    for (const auto &[option, name] : switches)
-        if (AOptions.Contains(option))
-            args << QString::fromLatin1(name);
+    ForEachIncluded(AOptions, switches, [&args](const char *ASwitch) { args << QString::fromLatin1(ASwitch); });
     if (AOptions.Contains(boSkipData))
         args << QStringLiteral("-SKIP_DATA") << ASkipData;
     args << QStringLiteral("-USER") << AUserName << ADatabase << ABackupFile;
@@ -59,9 +57,7 @@ QStringList TMIBDACGbakThread::GetGBAKRestoreCommandLine(const QString &ADatabas
         {roNoValidityCheck, "-NO_VALIDITY"},    {roOneRelationAtATime, "-ONE_AT_A_TIME"},
         {roUseAllSpace, "-USE_ALL_SPACE"},
     };
-    for (const auto &[option, name] : switches)
-        if (AOptions.Contains(option))
-            args << QString::fromLatin1(name);
+    ForEachIncluded(AOptions, switches, [&args](const char *ASwitch) { args << QString::fromLatin1(ASwitch); });
     const QString fss = AFixFSSCharSet.trimmed();
     if (!fss.isEmpty())
         args << QStringLiteral("-FIX_FSS_METADATA") << fss << QStringLiteral("-FIX_FSS_DATA") << fss;

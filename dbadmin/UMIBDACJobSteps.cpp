@@ -27,9 +27,7 @@ unsigned ServiceBackupFlags(TIBCBackupOptions AOptions)
         {boOldMetadataDesc, isc_spb_bkp_old_descriptions}, {boNonTransportable, isc_spb_bkp_non_transportable},
         {boConvertExtTables, isc_spb_bkp_convert},
     };
-    for (const auto &[option, flag] : map)
-        if (AOptions.Contains(option))
-            flags |= flag;
+    ForEachIncluded(AOptions, map, [&flags](unsigned AFlag) { flags |= AFlag; });
     return flags;
 }
 
@@ -41,9 +39,7 @@ unsigned ServiceRestoreFlags(TIBCRestoreOptions AOptions)
         {roNoValidityCheck, isc_spb_res_no_validity},      {roOneRelationAtATime, isc_spb_res_one_at_a_time},
         {roUseAllSpace, isc_spb_res_use_all_space},        {roMetadataOnly, isc_spb_res_metadata_only},
     };
-    for (const auto &[option, flag] : map)
-        if (AOptions.Contains(option))
-            flags |= flag;
+    ForEachIncluded(AOptions, map, [&flags](unsigned AFlag) { flags |= AFlag; });
     return flags;
 }
 

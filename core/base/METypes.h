@@ -6,9 +6,11 @@
 #include <QChar>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 class QObject;
 
@@ -72,6 +74,16 @@ private:
     }
     uint64_t FBits = 0;
 };
+
+// Calls AFn with the value of every entry of ATable whose enumerator ASet
+// contains, in the table's order (option sets mapped to flags or switches).
+template <typename E, typename V, std::size_t N, typename Fn>
+void ForEachIncluded(TMEEnumSet<E> ASet, const std::pair<E, V> (&ATable)[N], Fn &&AFn)
+{
+    for (const auto &[member, value] : ATable)
+        if (ASet.Contains(member))
+            AFn(value);
+}
 
 // Kind of exam protocol or exam window.
 enum TTypZkousky : uint8_t {
