@@ -238,8 +238,10 @@ TEST_F(ValidityShutdownTest, DamagedCopyReportsTheDamage)
     form.SetDatabase(damaged.get());
     form.ActionValidity->trigger();
     const QStringList red = RedLines(form.cxreLog);
-    // The server's findings in red, and the job's error reported once.
-    EXPECT_TRUE(red.join('\n').contains(QStringLiteral("Number of data page errors"))) << red.join('\n').toStdString();
+    // The server's findings in red (which counts it lists depends on the
+    // kind of page the random rows put in the middle of the file; every
+    // finding ends in its summary), and the job's error reported once.
+    EXPECT_TRUE(red.join('\n').contains(QStringLiteral("validation errors"))) << red.join('\n').toStdString();
     EXPECT_EQ(FErrors.size(), 1) << FErrors.join('\n').toStdString();
     for (const TLogLine &line : LogLines(form.cxreLog))
         EXPECT_NE(line.Text, QStringLiteral("Kontrola integrity databáze nezjistila chyby "));
