@@ -179,6 +179,8 @@ int Run(TMApplication &AApp)
     auto presets = std::make_unique<TDMPresets>(*dataModule);
     SetDMPresets(presets.get());
     dataModule->SetPresets(presets.get());
+    // The main menu's "delete welder" lets the user find him first.
+    dataModule->OnFindWelderID = FindWelderID;
     // The lookups of every data form show the presets' lists.
     TMEditRepository::SetListResolver([](const QString &ADataSourceName) -> QAbstractItemModel * {
         TDMPresets *lists = DMPresets();

@@ -468,10 +468,9 @@ void ReportMissingList(const QString &AItemName)
 
 // --------------------------------------------------------------- editors
 
-void ApplyMask(QLineEdit &AEdit, const TMEditItem &AItem)
+void ApplyMaskItem(QLineEdit &AEdit, const TMEditItem &AItem)
 {
-    if (!AItem.Mask.isEmpty() || AItem.UpperCase)
-        AEdit.setValidator(new TMMaskValidator(AItem.Mask, AItem.UpperCase, &AEdit));
+    TMEditRepository::ApplyMask(AEdit, AItem.Mask, AItem.UpperCase);
     if (AItem.Check)
         AEdit.installEventFilter(new TMEditCheckFilter(&AEdit));
 }
@@ -719,7 +718,7 @@ void TMEditRepository::Apply(QWidget *AEditor, const QString &AItemName)
     const TMEditItem &item = CheckedItem(AItemName);
     switch (item.Kind) {
     case TMEditItemKind::Mask:
-        ApplyMask(EditorAs<QLineEdit>(AEditor, item), item);
+        ApplyMaskItem(EditorAs<QLineEdit>(AEditor, item), item);
         break;
     case TMEditItemKind::EMail:
         ApplyEMail(EditorAs<QLineEdit>(AEditor, item));
@@ -747,6 +746,12 @@ void TMEditRepository::Apply(QWidget *AEditor, const QString &AItemName)
         break;
     }
     AEditor->setProperty(cItemProperty, item.Name);
+}
+
+void TMEditRepository::ApplyMask(QLineEdit &AEdit, const QString &AMask, bool AUpperCase)
+{
+    if (!AMask.isEmpty() || AUpperCase)
+        AEdit.setValidator(new TMMaskValidator(AMask, AUpperCase, &AEdit));
 }
 
 QString TMEditRepository::ItemName(const QWidget *AEditor)

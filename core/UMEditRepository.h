@@ -25,6 +25,7 @@
 class QAbstractItemModel;
 class QComboBox;
 class QDateEdit;
+class QLineEdit;
 class QUrl;
 class QWidget;
 
@@ -145,6 +146,9 @@ public:
     // of the item's class (else raises). The pickers' button comes only
     // with Create.
     static void Apply(QWidget *AEditor, const QString &AItemName);
+    // A window's own masked editor (a mask no item has): the typing rules of
+    // the items' masks, upper case when asked.
+    static void ApplyMask(QLineEdit &AEdit, const QString &AMask, bool AUpperCase);
     // The item an editor was made for; empty for another widget.
     static QString ItemName(const QWidget *AEditor);
     // The lookup box of a lookup editor (the editor itself, or the box in

@@ -76,6 +76,18 @@ TMGridStyle cxGetStyleForDate2Years(const QVariant &AValue, const QDateTime &ANo
     return TMGridStyle::None;
 }
 
+TMGridStyle cxGetStyleForLocalWelderID(const QVariant &AValue)
+{
+    bool ok = false;
+    const qint64 id = AValue.toLongLong(&ok);
+    return AValue.isNull() || !ok || id < 1 ? TMGridStyle::DontKnow : TMGridStyle::None;
+}
+
+TMGridStyle cxGetStyleForMissing(const QVariant &AValue)
+{
+    return AValue.isNull() ? TMGridStyle::DontKnow : TMGridStyle::None;
+}
+
 TMGridStyle GetGridStyle(TMGridStyleRule ARule, const QVariant &AValue, const QDateTime &ANow)
 {
     switch (ARule) {
@@ -87,6 +99,10 @@ TMGridStyle GetGridStyle(TMGridStyleRule ARule, const QVariant &AValue, const QD
         return cxGetStyleForPlatnost(AValue, ANow);
     case TMGridStyleRule::Date2Years:
         return cxGetStyleForDate2Years(AValue, ANow);
+    case TMGridStyleRule::LocalWelderID:
+        return cxGetStyleForLocalWelderID(AValue);
+    case TMGridStyleRule::Missing:
+        return cxGetStyleForMissing(AValue);
     }
     return TMGridStyle::None;
 }

@@ -38,8 +38,14 @@ TMGridStyle cxGetStyleForPlatnost(const QVariant &AValue, const QDateTime &ANow)
 // Null → DontKnow; two or more whole years before today → Error.
 TMGridStyle cxGetStyleForDate2Years(const QVariant &AValue, const QDateTime &ANow);
 
+// A welder the national body does not know yet (no ID, or a local ID below
+// 1) → DontKnow.
+TMGridStyle cxGetStyleForLocalWelderID(const QVariant &AValue);
+// A value not given (Null) → DontKnow.
+TMGridStyle cxGetStyleForMissing(const QVariant &AValue);
+
 // The rules by kind, for a column that names its rule.
-enum class TMGridStyleRule { Pass, Vyhovel, Platnost, Date2Years };
+enum class TMGridStyleRule { Pass, Vyhovel, Platnost, Date2Years, LocalWelderID, Missing };
 TMGridStyle GetGridStyle(TMGridStyleRule ARule, const QVariant &AValue, const QDateTime &ANow);
 
 // The background of a style: Error and Neprospel red, DontKnow yellow, the

@@ -90,6 +90,28 @@ TEST_F(GridStylesTest, Date2YearsRule)
         EXPECT_EQ(cxGetStyleForDate2Years(c.Value, c.Now), c.Style) << c.Value.toString().toStdString();
 }
 
+TEST_F(GridStylesTest, WelderRules)
+{
+    // Welders created here carry IDs of 0 or below until the national body
+    // gives them one; a welder without a card has no card number.
+    const struct
+    {
+        TMGridStyleRule Rule;
+        QVariant Value;
+        TMGridStyle Style;
+    } cases[] = {
+        {TMGridStyleRule::LocalWelderID, qint64(-11), TMGridStyle::DontKnow},
+        {TMGridStyleRule::LocalWelderID, qint64(0), TMGridStyle::DontKnow},
+        {TMGridStyleRule::LocalWelderID, QVariant(), TMGridStyle::DontKnow},
+        {TMGridStyleRule::LocalWelderID, qint64(11), TMGridStyle::None},
+        {TMGridStyleRule::LocalWelderID, qint64(123456789012), TMGridStyle::None},
+        {TMGridStyleRule::Missing, QVariant(), TMGridStyle::DontKnow},
+        {TMGridStyleRule::Missing, QStringLiteral("1-123456"), TMGridStyle::None},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetGridStyle(c.Rule, c.Value, cNow), c.Style) << c.Value.toString().toStdString();
+}
+
 TEST_F(GridStylesTest, StyleBackgrounds)
 {
     EXPECT_EQ(GridStyleBrush(TMGridStyle::Error).color(), QColor(Qt::red));
