@@ -129,7 +129,8 @@ class TMMaskValidator : public QValidator
 {
 public:
     TMMaskValidator(const QString &AMask, bool AUpperCase, QObject *AParent)
-        : QValidator(AParent), FRegExp(MaskRegExp(AMask)), FLiterals(MaskLiterals(AMask)), FUpperCase(AUpperCase)
+        : QValidator(AParent), FRegExp(MaskRegExp(AMask)), FLiterals(MaskLiterals(AMask)), FUpperCase(AUpperCase),
+          FAnyText(AMask.isEmpty())
     {
     }
 
@@ -138,6 +139,9 @@ public:
         if (FUpperCase)
             for (QChar &c : AInput)
                 c = c.toUpper();
+        // Without a mask every text is taken, only upper-cased.
+        if (FAnyText)
+            return Acceptable;
         const State state = MaskState(FRegExp, AInput);
         return state == Invalid ? Retype(AInput, APos) : state;
     }
@@ -187,6 +191,7 @@ private:
     QRegularExpression FRegExp;
     QString FLiterals;
     bool FUpperCase;
+    bool FAnyText;
 };
 
 // ----------------------------------------------------------------- checks

@@ -256,6 +256,7 @@ TFormFindWelder::TFormFindWelder(TDM1 &ADM, QWidget *AParent) : TFormModalDialog
             QHeaderView *header = tvWelders->horizontalHeader();
             header->moveSection(header->visualIndex(index), visual++);
         }
+        tvWelders->resizeColumnsToContents();
         RefreshStatus();
     });
     for (QLineEdit *edit : {cxmeIDSvarece, cxmeRC, cxmePrukaz, cxtePrijmeni, cxmeStredisko})

@@ -70,7 +70,7 @@ protected:
         Novak = AddWelder({"7001010016", '1', "NOVÁK", "Jan", "Praha", 1, "123456", {}, "KOVO a.s.", "12"});
         Exec(QStringLiteral("insert into OSOBNI (IDSVARECE, DATUMNAR, DATUMNAR1, PRIJMENI, JMENO, PRUKAZ1, PRUKAZ2) "
                             "values (121, :D, :C, 'ČERNÝ', 'Karel', 2, '000001')"),
-             {{QStringLiteral("D"), QDate(1990, 3, 4)}, {QStringLiteral("C"), Code({"9003040005", '1'})}});
+             {{QStringLiteral("D"), QDate(1990, 3, 4)}, {QStringLiteral("C"), Code(QStringLiteral("9003040005"), QLatin1Char('1'))}});
         Cerny = 121;
     }
 
@@ -81,9 +81,9 @@ protected:
         DM1Test::TearDown();
     }
 
-    static QString Code(const TWelder &AWelder)
+    static QString Code(const QString &ARC, QChar ARC1)
     {
-        return QString::fromLatin1(TMEDatumNarRec::FromRC(TMERCRec::Create(AWelder.RC, AWelder.RC1)).DatumNar1);
+        return QString::fromLatin1(TMEDatumNarRec::FromRC(TMERCRec::Create(ARC, ARC1)).DatumNar1);
     }
 
     qint64 AddWelder(const TWelder &AWelder)
@@ -330,6 +330,13 @@ TEST_F(FindWelderTest, EnterRunsTheSearchOfItsEditorAndOKInTheGrid)
     dialog.cxmeIDSvarece->clear();
     QTest::keyClicks(dialog.cxmeIDSvarece, QStringLiteral("-11"));
     EXPECT_EQ(dialog.cxmeIDSvarece->text(), QStringLiteral("-11"));
+    // The surname is typed in upper case; the birth number gets its dots
+    // and slash.
+    for (const QChar c : QStringLiteral("nováková"))
+        QTest::sendKeyEvent(QTest::Click, dialog.cxtePrijmeni, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(dialog.cxtePrijmeni->text(), QStringLiteral("NOVÁKOVÁ"));
+    QTest::keyClicks(dialog.cxmeRC, QStringLiteral("8512150012"));
+    EXPECT_EQ(dialog.cxmeRC->text(), QStringLiteral("85.12.15/0012"));
     for (const auto &c : cases) {
         dialog.pFIBdsOsobni->Close();
         c.Editor->setText(c.Text);
