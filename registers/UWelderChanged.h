@@ -7,8 +7,7 @@
 // changed the picked welder has run to its end.
 
 #include "core/UMain.h"
-
-#include <QDate>
+#include "core/base/MERC.h"
 
 #include <functional>
 
@@ -24,8 +23,11 @@ struct TWelderChangedRec
 {
     bool IsNew = false;          // the welder was added, not changed
     qint64 WelderID = 0;         // IDSVARECE after the save
-    QDate OldDatumNar;           // date of birth before the save (none for a new welder)
-    QDate NewDatumNar;           // date of birth after the save
+    // Date of birth and code before the save (empty for a new welder): a
+    // window that shows the welder by his birth number recognises him.
+    TMEDatumNarRec OldDatumNar;
+    // The same after the save: the window follows him.
+    TMEDatumNarRec NewDatumNar;
 };
 
 // WM_WELDERCHANGED as a window message event.

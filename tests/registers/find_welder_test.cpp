@@ -529,14 +529,14 @@ TEST(WelderChangedTest, EveryOpenWindowHasTheNewsBeforeTheBroadcastReturns)
     TWelderChangedRec rec;
     rec.IsNew = false;
     rec.WelderID = -22;
-    rec.OldDatumNar = QDate(1985, 12, 15);
-    rec.NewDatumNar = QDate(1985, 12, 16);
+    rec.OldDatumNar = TMEDatumNarRec::Create(QDate(1985, 12, 15), "ABCDE");
+    rec.NewDatumNar = TMEDatumNarRec::Create(QDate(1985, 12, 16), "ABCDE");
     BroadcastWelderChanged(rec);
     for (TWelderWindow *w : windows) {
         ASSERT_EQ(w->Got.size(), 1);
         EXPECT_EQ(w->Got[0].WelderID, -22);
-        EXPECT_EQ(w->Got[0].OldDatumNar, QDate(1985, 12, 15));
-        EXPECT_EQ(w->Got[0].NewDatumNar, QDate(1985, 12, 16));
+        EXPECT_EQ(w->Got[0].OldDatumNar.DatumNar, QDate(1985, 12, 15));
+        EXPECT_EQ(w->Got[0].NewDatumNar, TMEDatumNarRec::Create(QDate(1985, 12, 16), "ABCDE"));
         EXPECT_FALSE(w->Got[0].IsNew);
     }
     // The same number without the record is no welder news.
