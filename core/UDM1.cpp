@@ -5,6 +5,7 @@
 #include "core/UMEventLog.h"
 #include "core/UMNotBuiltYet.h"
 #include "core/UMScopeGuards.h"
+#include "core/UZuvuBaseForm.h"
 #include "core/base/MEUtils.h"
 #include "core/base/UMEQuestions.h"
 #include "core/base/UWendlorRegistry.h"
@@ -568,6 +569,28 @@ int TDM1::GetFieldSize(const QString &szTblName, const QString &szFldName)
     if (row.isEmpty())
         throw Exception(QStringLiteral("Pole \"%1\" tabulky \"%2\" nebyl nalezen").arg(szFldName, szTblName));
     return row.first().toInt();
+}
+
+void TDM1::SetChildrenFieldSize(TFormZuvuBase &AForm)
+{
+    const auto editors = AForm.findChildren<QLineEdit *>();
+    for (QLineEdit *editor : editors) {
+        db::DataSet *dataSet = AForm.Bindings().DataSetOf(editor);
+        if (!dataSet)
+            continue;
+        if (!dataSet->Active())
+            throw Exception(QStringLiteral("Dataset %1 není aktivní").arg(dataSet->objectName()));
+        const int index = dataSet->FieldIndex(AForm.Bindings().FieldOf(editor));
+        if (index < 0)
+            continue;
+        const db::FieldDef &field = dataSet->Field(index);
+        const bool text = field.SqlType == SQL_TEXT || field.SqlType == SQL_VARYING;
+        if (!text || field.Origin.isEmpty() || field.Relation.isEmpty())
+            continue;
+        const int size = GetFieldSize(field.Relation, field.Origin);
+        if (size > 0)
+            editor->setMaxLength(size);
+    }
 }
 
 void TDM1::AssignDatabaseToForm(QObject *ADest)

@@ -27,6 +27,7 @@
 class IMDBProgress;
 class QObject;
 class QWidget;
+class TFormZuvuBase;
 class TWendlorRegistry;
 
 using TDBConnectCheck = TMConnectCheck;
@@ -178,6 +179,10 @@ public:
     // The character length of a table column (0 for a column that is not
     // text); a missing column raises.
     int GetFieldSize(const QString &szTblName, const QString &szFldName);
+    // Every plain text editor of AForm bound to a text column of a table
+    // may hold no more characters than the column; a bound dataset that is
+    // not open raises "Dataset %s není aktivní".
+    void SetChildrenFieldSize(TFormZuvuBase &AForm);
 
     // Every dataset owned by ADest (at any depth) that has no database gets
     // the data module's.

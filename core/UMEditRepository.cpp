@@ -583,10 +583,7 @@ const QDate cEmptyDate(100, 1, 1);
 
 void ApplyDateBezp(QDateEdit &AEdit)
 {
-    AEdit.setCalendarPopup(true);
-    AEdit.setMinimumDate(cEmptyDate);
-    AEdit.setSpecialValueText(QStringLiteral(" "));
-    AEdit.setDate(cEmptyDate); // a new editor holds no date
+    TMEditRepository::ApplyNullableDate(AEdit);
     const auto update = [edit = &AEdit] {
         const QVariant value = TMEditRepository::DateValue(*edit);
         const TMGridStyle style =
@@ -751,6 +748,14 @@ void TMEditRepository::Apply(QWidget *AEditor, const QString &AItemName)
         break;
     }
     AEditor->setProperty(cItemProperty, item.Name);
+}
+
+void TMEditRepository::ApplyNullableDate(QDateEdit &AEdit)
+{
+    AEdit.setCalendarPopup(true);
+    AEdit.setMinimumDate(cEmptyDate);
+    AEdit.setSpecialValueText(QStringLiteral(" "));
+    AEdit.setDate(cEmptyDate); // a new editor holds no date
 }
 
 void TMEditRepository::ApplyMask(QLineEdit &AEdit, const QString &AMask, bool AUpperCase)

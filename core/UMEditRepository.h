@@ -146,6 +146,9 @@ public:
     // of the item's class (else raises). The pickers' button comes only
     // with Create.
     static void Apply(QWidget *AEditor, const QString &AItemName);
+    // A date editor that may hold no date (shown blank): DateValue and
+    // SetDateValue read and set it.
+    static void ApplyNullableDate(QDateEdit &AEdit);
     // A window's own masked editor (a mask no item has): the typing rules of
     // the items' masks, upper case when asked.
     static void ApplyMask(QLineEdit &AEdit, const QString &AMask, bool AUpperCase);

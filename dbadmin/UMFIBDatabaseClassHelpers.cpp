@@ -348,6 +348,21 @@ bool TFIBDatabaseHelper::ProcedureParamHasDefault(const QString &AProcedure, con
     return GetProcedureParamDefault(AProcedure, AParam, ignored, ATransaction);
 }
 
+QString TFIBDatabaseHelper::ExecProcStatement(const QString &AProcedure, db::Transaction *ATransaction)
+{
+    QStringList names;
+    GetNameList(names,
+                QStringLiteral("select trim(RDB$PARAMETER_NAME) from RDB$PROCEDURE_PARAMETERS "
+                               "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_TYPE = 0 "
+                               "order by RDB$PARAMETER_NUMBER"),
+                {AProcedure}, ATransaction);
+    QStringList marks;
+    for (const QString &name : std::as_const(names))
+        marks << u':' + name;
+    return QStringLiteral("execute procedure %1%2")
+        .arg(MDBQuotedIdent(AProcedure), marks.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks.join(u',')));
+}
+
 QDateTime TFIBDatabaseHelper::GetServerTime(db::Transaction *ATransaction)
 {
     return QueryValue(QStringLiteral("select cast('NOW' as TIMESTAMP) from RDB$DATABASE"), 0, {}, ATransaction).toDateTime();

@@ -125,6 +125,10 @@ public:
     int GetIndexNames(QStringList &AList, bool AActive, bool AInactive, bool ASystem, const QString &ATable = QString(),
                       const QStringList &AIgnore = {}, db::Transaction *ATransaction = nullptr);
     int GetProcedureNames(QStringList &AList, const QStringList &AIgnore = {}, db::Transaction *ATransaction = nullptr);
+    // "execute procedure NAME(:P1, :P2, ...)": the call of a stored
+    // procedure with a marker for each of its input parameters, named and
+    // ordered as the catalogue has them.
+    QString ExecProcStatement(const QString &AProcedure, db::Transaction *ATransaction = nullptr);
     int GetRelationNames(QStringList &AList, bool ATables, bool AViews, bool ASystem, const QStringList &AIgnore = {},
                          db::Transaction *ATransaction = nullptr);
     int GetGeneratorNames(QStringList &AList, bool ASystem, db::Transaction *ATransaction = nullptr);

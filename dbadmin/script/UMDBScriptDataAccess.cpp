@@ -125,18 +125,7 @@ struct TMDBScriptQuery : TMDBScriptCommand
         if (StoredProcName.isEmpty())
             return Text();
         // The procedure's input parameters by name, in their order.
-        TMDBScriptDatabase &database = RequireDatabase();
-        QStringList names;
-        database.Helper().GetNameList(names,
-                                      QStringLiteral("select trim(RDB$PARAMETER_NAME) from RDB$PROCEDURE_PARAMETERS "
-                                                     "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_TYPE = 0 "
-                                                     "order by RDB$PARAMETER_NUMBER"),
-                                      {StoredProcName}, &StartedTransaction());
-        QStringList marks;
-        for (const QString &name : names)
-            marks << u':' + name;
-        return QStringLiteral("execute procedure %1%2")
-            .arg(MDBQuotedIdent(StoredProcName), marks.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks.join(u',')));
+        return RequireDatabase().Helper().ExecProcStatement(StoredProcName, &StartedTransaction());
     }
     void Prepare()
     {

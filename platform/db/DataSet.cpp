@@ -685,6 +685,14 @@ QVariantMap DataSet::StatementParams(const QVariantList &values, const QVariantL
         params.insert(QStringLiteral("NEW_") + name, values.value(i));
         params.insert(QStringLiteral("OLD_") + name, old.value(i));
     }
+    // The program names a stored procedure's parameters P_ and the column
+    // (PROC_X(:P_NAME, ...)): such a parameter takes the field's value
+    // unless a field is called so itself.
+    for (int i = 0; i < DataFieldCount(); ++i) {
+        const QString name = QStringLiteral("P_") + m_fields[static_cast<size_t>(i)].Name.toUpper();
+        if (!params.contains(name))
+            params.insert(name, values.value(i));
+    }
     return params;
 }
 
@@ -738,10 +746,32 @@ QString DataSet::KeyCondition(const QVariantList &keyValues, QVariantMap &params
     return conditions.join(QStringLiteral(" AND "));
 }
 
+void DataSet::RunCustomWrite(Transaction &transaction, const QString &sql)
+{
+    Statement statement(*m_database, &transaction, sql);
+    const QVariantMap params = StatementParams(m_editBuffer, m_oldValues);
+    for (const QString &name : statement.ParamNames())
+        statement.SetParam(name, params.value(name));
+    statement.Execute();
+    // What the statement gives back (a procedure's output parameters, a
+    // RETURNING clause) goes into the fields it names, by the field's name
+    // or P_ and the name: a procedure that creates the row tells its new
+    // key this way, and the row is read back by that key.
+    for (int c = 0; c < statement.ColumnCount(); ++c) {
+        const QString name = statement.ColumnAt(c).Alias;
+        int field = FieldIndex(name);
+        if (field < 0 && name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
+            field = FieldIndex(name.mid(2));
+        if (field >= 0 && !m_fields[static_cast<size_t>(field)].Calculated)
+            m_editBuffer[field] = statement.Value(c);
+    }
+    statement.Close();
+}
+
 void DataSet::WriteInsert(Transaction &transaction)
 {
     if (!m_insertSql.isEmpty()) {
-        RunCustom(*m_database, transaction, m_insertSql, StatementParams(m_editBuffer, m_oldValues));
+        RunCustomWrite(transaction, m_insertSql);
         RefreshRow(transaction, KeyValues(m_editBuffer));
         return;
     }
@@ -778,7 +808,7 @@ void DataSet::WriteInsert(Transaction &transaction)
 void DataSet::WriteUpdate(Transaction &transaction)
 {
     if (!m_updateSql.isEmpty()) {
-        RunCustom(*m_database, transaction, m_updateSql, StatementParams(m_editBuffer, m_oldValues));
+        RunCustomWrite(transaction, m_updateSql);
         RefreshRow(transaction, KeyValues(m_editBuffer));
         return;
     }

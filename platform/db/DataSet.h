@@ -211,6 +211,7 @@ private:
     void Scroll(int row);
     QVariantMap StatementParams(const QVariantList &values, const QVariantList &old) const;
     void RunWrite(const std::function<void(Transaction &)> &write);
+    void RunCustomWrite(Transaction &transaction, const QString &sql);
     void WriteInsert(Transaction &transaction);
     void WriteUpdate(Transaction &transaction);
     void WriteDelete(Transaction &transaction);
