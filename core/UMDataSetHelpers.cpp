@@ -166,3 +166,33 @@ QWidget *GetOwnerForm(const db::DataSet &AQuery)
     auto *owner = qobject_cast<QWidget *>(AQuery.parent());
     return owner ? owner->window() : nullptr;
 }
+
+QVariantList CurrentRowValues(const db::DataSet &AQuery)
+{
+    QVariantList values;
+    for (int i = 0; i < AQuery.FieldCount(); ++i)
+        values << AQuery.Value(i);
+    return values;
+}
+
+void RestoreTypedRow(db::DataSet &AQuery, const QVariantList &AValues, bool AWasNew)
+{
+    if (AQuery.State() == db::DataSetState::Edit || AQuery.State() == db::DataSetState::Insert)
+        AQuery.Cancel();
+    // The row read again (a new one is gone: its insert was undone).
+    QVariantList keys;
+    for (const QString &key : AQuery.KeyFields())
+        keys << AValues.value(AQuery.FieldIndex(key));
+    AQuery.Close();
+    AQuery.Open();
+    const bool found = !AWasNew && !keys.isEmpty() && AQuery.Locate(AQuery.KeyFields().join(QLatin1Char(';')), keys);
+    if (found)
+        AQuery.Edit();
+    else
+        AQuery.Append();
+    for (int i = 0; i < AQuery.FieldCount() && i < AValues.size(); ++i) {
+        const db::FieldDef &field = AQuery.Field(i);
+        if (!field.Computed && !field.Calculated)
+            AQuery.SetValue(i, AValues.at(i));
+    }
+}

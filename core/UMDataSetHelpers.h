@@ -45,6 +45,15 @@ void RefreshLocateWithProgress(db::DataSet &AQuery, const QString &AKeyFields = 
 // excluded name that is not a field raises "Atribut %s neexistuje" before
 // anything is appended.
 void CopyCurrentRecord(db::DataSet &AQuery, const QStringList &AExcluded);
+
+// The values of the current row (edit buffer included), one per field.
+QVariantList CurrentRowValues(const db::DataSet &AQuery);
+// After a save whose write was undone (the commit failed and the
+// transaction was rolled back): reads the dataset again and brings back the
+// row as the user typed it, a new row again in insert state, an existing
+// one in edit state. Nothing of it is left in the database, and saving
+// again writes it once.
+void RestoreTypedRow(db::DataSet &AQuery, const QVariantList &AValues, bool AWasNew);
 // The kinds of value a calculated field of a data window holds.
 enum class TMCalcFieldKind { String, Integer, Float, Date, Boolean };
 // Adds a calculated field of the kind to the closed dataset, with ASize

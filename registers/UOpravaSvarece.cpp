@@ -3,6 +3,7 @@
 #include "core/MEExceptions.h"
 #include "core/UDM1.h"
 #include "core/UDMPresets.h"
+#include "core/UMDataSetHelpers.h"
 #include "core/UMEditRepository.h"
 #include "core/UMNotBuiltYet.h"
 #include "core/base/MEUtils.h"
@@ -619,10 +620,7 @@ void TFormEditWelder::Save()
     }
 
     // The row as typed, to return to when the save fails after the write.
-    QVariantList typed;
-    for (int i = 0; i < row.FieldCount(); ++i)
-        typed << row.Value(i);
-    const QVariant welderID = row.Value(cIDSVARECE);
+    const QVariantList typed = CurrentRowValues(row);
     db::Transaction *update = row.UpdateTransaction();
     bool written = false;
     TMEDatumNarRec newDatumNar;
@@ -646,7 +644,10 @@ void TFormEditWelder::Save()
             } catch (const std::exception &) {
                 // The rollback's own failure is not the one to report.
             }
-            RestoreTypedRow(typed, isNew, welderID);
+            RestoreTypedRow(row, typed, isNew);
+            Bindings().Load();
+            ShowCard();
+            UpdateActions();
         }
         throw;
     }
@@ -658,22 +659,6 @@ void TFormEditWelder::Save()
     changed.OldDatumNar = oldDatumNar;
     changed.NewDatumNar = newDatumNar;
     BroadcastWelderChanged(changed);
-}
-
-void TFormEditWelder::RestoreTypedRow(const QVariantList &AValues, bool AWasNew, const QVariant &AWelderID)
-{
-    db::DataSet &row = *pFIBdsEditWelder;
-    OpenDataset(AWasNew ? QVariant() : AWelderID);
-    if (AWasNew || row.IsEmpty())
-        row.Append();
-    else
-        row.Edit();
-    for (int i = 0; i < row.FieldCount() && i < AValues.size(); ++i)
-        if (!row.Field(i).Computed && !row.Field(i).Calculated)
-            row.SetValue(i, AValues.at(i));
-    Bindings().Load();
-    ShowCard();
-    UpdateActions();
 }
 
 // ----------------------------------------------------------- national body

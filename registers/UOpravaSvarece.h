@@ -133,9 +133,6 @@ private:
     // False when the user declined to go on.
     bool CheckDuplicates();
     void ChooseInvitations();
-    // Back to the typed row after a save that failed once the row was
-    // written: nothing of it stays in the database.
-    void RestoreTypedRow(const QVariantList &AValues, bool AWasNew, const QVariant &AWelderID);
 
     TDM1 &FDM;
     std::unique_ptr<db::Transaction> pFIBtrEditWelder;
