@@ -524,6 +524,24 @@ void TDMANB::CheckPIN(const TCustomer &ACustomer, const QString &APIN)
     guard.Commit();
 }
 
+void TDMANB::AskOrCheckPIN(const TCustomer &ACustomer, QString &APIN)
+{
+    if (APIN.isEmpty())
+        APIN = CheckPIN(ACustomer);
+    else
+        CheckPIN(ACustomer, APIN);
+}
+
+void TDMANB::LoadServerWelders(TMEWeldersPersonData &AList, const QString &ASQL, const QVariantMap &AParams)
+{
+    db::Statement query(FDbANB, FTrANB.get(), ASQL);
+    query.SetParams(AParams);
+    query.Execute();
+    TStatementCursor rows(query);
+    AList.LoadFromDB(rows);
+    query.Close();
+}
+
 void TDMANB::SetPINHash(const QString &APIN)
 {
     FSetPINHash->SetParam(QStringLiteral("P_PINHASH"), SHA256Hex(APIN));
@@ -761,10 +779,7 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
 {
     AWelderCount = 0;
     AExamCount = 0;
-    if (APIN.isEmpty())
-        APIN = CheckPIN(ACustomer);
-    else
-        CheckPIN(ACustomer, APIN);
+    AskOrCheckPIN(ACustomer, APIN);
 
     const QVariantMap params = CustomerParams(ACustomer);
     QVariantMap fromParams = params;
@@ -784,19 +799,15 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
             guard.Commit();
             return 0;
         }
-        db::Statement query(FDbANB, FTrANB.get(),
-                            QStringLiteral("select distinct O.IDSVARECE, O.DATUMNAR, O.DATUMNAR1 "
+        LoadServerWelders(welders,
+                          QStringLiteral("select distinct O.IDSVARECE, O.DATUMNAR, O.DATUMNAR1 "
                                            "from TARU_PROTOKOLY_PERIODY P "
                                            "join TARU_PERIODY E on E.IDPROTOKOLU = P.ID "
                                            "join OSOBNI O on O.IDSVARECE = E.IDSVARECE or (E.IDSVARECE is null "
                                            "and O.DATUMNAR = E.DATUMNAR and O.DATUMNAR1 = E.DATUMNAR1) "
                                            "where P.TYPODBER = :P_TYPODBER and P.ZO = :P_ZO and P.DIVIZE = :P_DIVIZE "
-                                           "and P.EVCISLO = :P_EVCISLO and P.PROTOKOL > :P_OD"));
-        query.SetParams(fromParams);
-        query.Execute();
-        TStatementCursor rows(query);
-        welders.LoadFromDB(rows);
-        query.Close();
+                                           "and P.EVCISLO = :P_EVCISLO and P.PROTOKOL > :P_OD"),
+                          fromParams);
         guard.Commit();
     }
     int errors = 0;
@@ -903,31 +914,24 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
 
 qint64 TDMANB::ImportTechnologistWelders(const TCustomer &ACustomer, QString &APIN)
 {
-    if (APIN.isEmpty())
-        APIN = CheckPIN(ACustomer);
-    else
-        CheckPIN(ACustomer, APIN);
+    AskOrCheckPIN(ACustomer, APIN);
     TMWaitCursor cursor;
     DoProgress(pkProgress, 0, QStringLiteral("Sestavuji seznam svářečů na serveru"));
     TMEWeldersPersonData welders;
     {
         db::TransactionGuard guard(*FTrANB);
-        db::Statement query(
-            FDbANB, FTrANB.get(),
+        LoadServerWelders(
+            welders,
             QStringLiteral("select O.IDSVARECE, O.DATUMNAR, O.DATUMNAR1 from OSOBNI O where "
                            "exists(select 1 from D705 D where D.IDSVARECE = O.IDSVARECE and D.ZKOUSKA starting with 'ZP' "
                            "and D.TYPODBER = 'T' and D.ZO = :P_ZO and coalesce(D.DIVIZE, :P_DIVIZE) = :P_DIVIZE "
                            "and D.EVCISLO = :P_EVCISLO) "
                            "or (O.BEZPZO = :P_ZO and coalesce(O.BEZPDIVIZE, :P_DIVIZE) = :P_DIVIZE and O.BEZPTECHNOLOG = :P_EVCISLO) "
                            "or exists(select 1 from PERIODY R where R.IDSVARECE = O.IDSVARECE and R.ZO = :P_ZO "
-                           "and R.DIVIZE = :P_DIVIZE and R.EVCISLO = :P_EVCISLO)"));
-        query.SetParam(QStringLiteral("P_ZO"), ACustomer.ZO);
-        query.SetParam(QStringLiteral("P_DIVIZE"), ACustomer.Divize);
-        query.SetParam(QStringLiteral("P_EVCISLO"), ACustomer.EvCislo);
-        query.Execute();
-        TStatementCursor rows(query);
-        welders.LoadFromDB(rows);
-        query.Close();
+                           "and R.DIVIZE = :P_DIVIZE and R.EVCISLO = :P_EVCISLO)"),
+            {{QStringLiteral("P_ZO"), ACustomer.ZO},
+             {QStringLiteral("P_DIVIZE"), ACustomer.Divize},
+             {QStringLiteral("P_EVCISLO"), ACustomer.EvCislo}});
         guard.Commit();
     }
     int errors = 0;

@@ -132,6 +132,12 @@ private:
     void CloseANB();
     void Prepare();
     void LogOnServer(int AKod, const QString &APopis);
+    // An empty APIN is asked and handed back; then it is checked.
+    void AskOrCheckPIN(const TCustomer &ACustomer, QString &APIN);
+    // The welders (IDSVARECE, DATUMNAR, DATUMNAR1) of a server select, in
+    // the running transaction.
+    void LoadServerWelders(TMEWeldersPersonData &AList, const QString &ASQL, const QVariantMap &AParams);
+    // The customer's PIN digest in the running transaction's PINHASH.
     void SetPINHash(const QString &APIN);
     qint64 ImportWelderOfLocalRow(qint64 AIDSvarece, const QVariant &ADatumNar, const QVariant &ADatumNar1);
     // Runs the server welder query; true with its first row ready.

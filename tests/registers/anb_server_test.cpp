@@ -213,6 +213,22 @@ TEST_F(ANBServerTest, CzechTextAPhotoAndTheExamsArriveIntact)
     EXPECT_EQ(Value(QStringLiteral("select count(*) from DEN")).toInt(), 0);
 }
 
+TEST_F(ANBServerTest, OneWelderByBirthNumber)
+{
+    ANB_REQUIRE_SERVER();
+    const TMERCRec known = TMERCRec::Create(QStringLiteral("800512/1234"), QLatin1Char('1'));
+    const TMEDatumNarRec stored = TMEDatumNarRec::FromRC(known);
+    ServerExec(QStringLiteral("insert into OSOBNI (IDSVARECE, DATUMNAR, DATUMNAR1, PRIJMENI, JMENO) values (1100, :D, :D1, 'NOVÁK', 'Jan')"),
+               {{QStringLiteral("D"), stored.DatumNar}, {QStringLiteral("D1"), QString::fromLatin1(stored.DatumNar1)}});
+    EXPECT_EQ(FindWelderOnlineByRC(known), 1100);
+    EXPECT_EQ(LocalWelderValue(1100, QStringLiteral("PRIJMENI")).toString(), QStringLiteral("NOVÁK"));
+    EXPECT_EQ(FindWelderOnlineByRC(TMERCRec::Create(QStringLiteral("800512/1234"), QLatin1Char('2'))), -1);
+    EXPECT_EQ(UpdateWelderOnlineByID(990), 0);
+    EXPECT_FALSE(IsDMANBConnected()) << "each routine gives its use back";
+    EXPECT_EQ(ServerEvents(1), 3);
+    EXPECT_EQ(ServerEvents(2), 3);
+}
+
 TEST_F(ANBServerTest, AllWeldersCounts)
 {
     ANB_REQUIRE_SERVER();
