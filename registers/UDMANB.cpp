@@ -784,8 +784,16 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
     const QVariantMap params = CustomerParams(ACustomer);
     QVariantMap fromParams = params;
     fromParams.insert(QStringLiteral("P_OD"), AFromProtocol);
-    const QString maxSQL = QStringLiteral("select max(PROTOKOL) from TARU_PROTOKOLY_PERIODY "
-                                          "where TYPODBER = :P_TYPODBER and ZO = :P_ZO and DIVIZE = :P_DIVIZE and EVCISLO = :P_EVCISLO");
+    // The digest first, then the highest protocol number on the server
+    // (the first read of a guarded table), in the running transaction.
+    const auto serverMax = [&] {
+        SetPINHash(APIN);
+        return db::Statement::QueryValue(FDbANB, FTrANB.get(),
+                                         QStringLiteral("select max(PROTOKOL) from TARU_PROTOKOLY_PERIODY where TYPODBER = "
+                                                        ":P_TYPODBER and ZO = :P_ZO and DIVIZE = :P_DIVIZE and EVCISLO = :P_EVCISLO"),
+                                         params)
+            .toLongLong();
+    };
     const QString customer = CustomerCondition(ACustomer, QStringLiteral("P."));
 
     // The welders of those protocols, each imported and committed on his
@@ -793,9 +801,7 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
     TMEWeldersPersonData welders;
     {
         db::TransactionGuard guard(*FTrANB);
-        SetPINHash(APIN);
-        const qint64 maxANB = db::Statement::QueryValue(FDbANB, FTrANB.get(), maxSQL, params).toLongLong();
-        if (maxANB <= AFromProtocol) {
+        if (serverMax() <= AFromProtocol) {
             guard.Commit();
             return 0;
         }
@@ -815,8 +821,7 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
 
     // Renumbering, protocols and exams: all or nothing.
     db::TransactionGuard guard(*FTrANB);
-    SetPINHash(APIN);
-    const qint64 maxANB = db::Statement::QueryValue(FDbANB, FTrANB.get(), maxSQL, params).toLongLong();
+    const qint64 maxANB = serverMax();
     if (maxANB <= AFromProtocol) {
         guard.Commit();
         return 0;
