@@ -5,6 +5,8 @@
 
 #include "tests/registers/anb_fixture.h"
 
+#include "core/UMAppOpeners.h"
+#include "core/UMain.h"
 #include "examrules/UMEWelderPersonData.h"
 #include "registers/UDownloadWeldersFromANB.h"
 #include "registers/UInputPIN.h"
@@ -264,6 +266,29 @@ TEST_F(ANBServerTest, UpdateAllWeldersFromTheMenuRoutine)
     EXPECT_EQ(notFound, 0);
     EXPECT_FALSE(IsDMANBConnected()) << "the routine gives its use back";
     EXPECT_EQ(ServerEvents(2), 1);
+}
+
+TEST_F(ANBServerTest, TheMainMenuUpdatesAllWelders)
+{
+    ANB_REQUIRE_SERVER();
+    AddLocalWelder(-22, QStringLiteral("1980-05-12"), QStringLiteral("B0002"), QStringLiteral("KRIZ"));
+    AddLocalWelder(-55, QStringLiteral("1961-01-01"), QStringLiteral("Y0002"), QStringLiteral("MISTNI"));
+    TMainForm form({});
+    form.SetDataModule(DM.get());
+    TMAppOpeners openers;
+    openers.UpdateAllWelderIDsOnline = UpdateAllWelderIDsOnline;
+    openers.IsDMANBConnected = IsDMANBConnected;
+    form.SetOpeners(openers);
+    form.UpdateActions();
+    AcceptNextDialog<TFormSelectOnlineExamsImport>([](TFormSelectOnlineExamsImport &ADialog) {
+        ADialog.cxcbDateFrom->setChecked(false);
+        ADialog.UpdateDateFrom();
+    });
+    form.ExecuteAction(form.Action(QStringLiteral("ActionGetIDsFromANB")));
+    ASSERT_FALSE(Questions.Asked.empty());
+    EXPECT_EQ(Questions.Asked.back().Text, QStringLiteral("Bylo aktualizováno 1 svářečů, 1 nebylo nalezeno v ANB"));
+    EXPECT_EQ(LocalWelderValue(220, QStringLiteral("PRIJMENI")).toString(), QStringLiteral("KŘÍŽ"));
+    EXPECT_FALSE(IsDMANBConnected());
 }
 
 TEST_F(ANBServerTest, ProtocolsAreRenumberedAndMovedWithTheirExams)
