@@ -287,9 +287,9 @@ public:
     TConnectScope(IMDM1MainWindow *AMainWindow, const std::function<void(TMDBProgressKind, const QVariant &)> &AProgress)
         : FMainWindow(AMainWindow), FProgress(AProgress)
     {
+        FProgress(pkShowProgressBar, true);
         if (FMainWindow)
             FMainWindow->BeginUpdate();
-        FProgress(pkShowProgressBar, true);
     }
     ~TConnectScope()
     {
@@ -334,6 +334,10 @@ void TDMANB::ConnectANB()
         DoProgress(pkMsgProgress, -1, message);
         try {
             try {
+                // No address is built in: without the setting there is
+                // nothing to connect to.
+                if (GetANBServerName().trimmed().isEmpty())
+                    throw EDMANBError(QStringLiteral("Adresa serveru ANB není v nastavení zadána"));
                 FDbANB.Attach(params);
             } catch (Exception &E) {
                 E.SetMessage(QStringLiteral("Připojení k serveru ANB se nezdařilo:\r\n") + E.Message());

@@ -9,6 +9,7 @@
 
 #include "core/UDM1.h"
 #include "dbadmin/UMDBUtilsIntf.h"
+#include "tests/support/ErrorOf.h"
 
 namespace {
 
@@ -98,6 +99,15 @@ TEST_F(ANBModuleTest, AFailedConnectionHoldsNothingAndGivesEverythingBack)
     EXPECT_EQ(recorder->Locks, 0);
     EXPECT_EQ(recorder->BarShown, 0);
     EXPECT_TRUE(recorder->Messages.contains(QStringLiteral("Připojuji se k databázi ANB")));
+}
+
+TEST_F(ANBModuleTest, WithoutAServerAddressItSaysSo)
+{
+    SetANBSettings(QString(), QString(), QString());
+    EXPECT_EQ(testsupport::ErrorOf([] { GetDMANB(true); }),
+              QStringLiteral("Připojení k serveru ANB se nezdařilo:\r\nAdresa serveru ANB není v nastavení zadána"));
+    EXPECT_FALSE(IsDMANBConnected());
+    EXPECT_EQ(FreeDMANB(), 0);
 }
 
 TEST_F(ANBModuleTest, AnEmptyListNeitherConnectsNorAsks)
