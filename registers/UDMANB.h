@@ -121,8 +121,14 @@ public:
     IMDBProgress *FBDBProgress() const { return FFBDBProgress; }
     void SetFBDBProgress(IMDBProgress *AValue) { FFBDBProgress = AValue; }
 
-    // The server attachment (read-only use by the export and the tests).
+    // The server attachment, and the transaction over it and the local
+    // database in which every operation runs (started and committed by the
+    // operation; nullptr while disconnected).
     db::Attachment &ANBDatabase() { return FDbANB; }
+    db::Transaction *ANBTransaction() const { return FTrANB.get(); }
+    // The digest of the customer's PIN in PINHASH of the running
+    // transaction: set before the first read or write of a TARU_ table.
+    void SetPINHash(const QString &APIN);
 
 private:
     class TOperation;
@@ -137,8 +143,7 @@ private:
     // The welders (IDSVARECE, DATUMNAR, DATUMNAR1) of a server select, in
     // the running transaction.
     void LoadServerWelders(TMEWeldersPersonData &AList, const QString &ASQL, const QVariantMap &AParams);
-    // The customer's PIN digest in the running transaction's PINHASH.
-    void SetPINHash(const QString &APIN);
+
     qint64 ImportWelderOfLocalRow(qint64 AIDSvarece, const QVariant &ADatumNar, const QVariant &ADatumNar1);
     // Runs the server welder query; true with its first row ready.
     bool FindServerWelder(const QVariant &AID, const QVariant &ADatumNar, const QVariant &ADatumNar1);
