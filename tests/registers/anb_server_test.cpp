@@ -390,10 +390,10 @@ TEST_F(ANBServerTest, AGuardedTableAnswersOnlyWithThePINDigestSet)
     ANB_REQUIRE_SERVER();
     TDMANB &module = Connect();
     db::Attachment &server = module.ANBDatabase();
+    db::Transaction &transaction = *module.ANBTransaction();
     const QString count = QStringLiteral("select count(*) from TARU_PROTOKOLY_PERIODY");
     {
-        db::Transaction transaction(server);
-        transaction.Start();
+        db::TransactionGuard guard(transaction);
         EXPECT_EQ(db::Statement::QueryValue(server, &transaction, count).toInt(), 0);
         // A select of the setter that is never fetched sets nothing.
         db::Statement unfetched(server, &transaction,
@@ -402,16 +402,13 @@ TEST_F(ANBServerTest, AGuardedTableAnswersOnlyWithThePINDigestSet)
         unfetched.Execute();
         EXPECT_EQ(db::Statement::QueryValue(server, &transaction, count).toInt(), 0);
         unfetched.Close();
-        db::Statement::ExecuteSql(server, &transaction,
-                                  QStringLiteral("execute block (D varchar(64) = :P_PINHASH) as declare variable R integer; "
-                                                 "begin R = rdb$set_context('USER_TRANSACTION', 'PINHASH', D); end"),
-                                  {{QStringLiteral("P_PINHASH"), SHA256Hex(QStringLiteral("12345"))}});
+        module.SetPINHash(QStringLiteral("12345"));
         EXPECT_EQ(db::Statement::QueryValue(server, &transaction, count).toInt(), 3) << "the customer's protocols";
-        transaction.Commit();
+        EXPECT_EQ(db::Statement::QueryValue(server, &transaction, QStringLiteral("select count(*) from TARU_PERIODY")).toInt(), 5);
+        guard.Commit();
     }
-    db::Transaction next(server);
-    next.Start();
-    EXPECT_EQ(db::Statement::QueryValue(server, &next, count).toInt(), 0) << "the digest lives only in its transaction";
+    db::TransactionGuard next(transaction);
+    EXPECT_EQ(db::Statement::QueryValue(server, &transaction, count).toInt(), 0) << "the digest lives only in its transaction";
     next.Commit();
 }
 
