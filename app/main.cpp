@@ -193,6 +193,8 @@ int Run(TMApplication &AApp)
         return 0;
 
     mainForm->SetOpeners(ProgramOpeners());
+    // Windows take the national body's data module through the form base.
+    RegisterDMANB();
     const TMainForm::TMSettings settings = MainFormSettings();
     mainForm->SetSettings(settings);
     // From here every unhandled error ends in the error-report dialog.

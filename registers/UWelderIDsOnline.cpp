@@ -1,9 +1,71 @@
 #include "registers/UWelderIDsOnline.h"
 
-#include "core/UMNotBuiltYet.h"
+#include "core/UMDMANBIntf.h"
+#include "core/base/Exception.h"
+#include "examrules/UMEWelderPersonData.h"
+#include "registers/UDMANB.h"
+
+#include <QDateTime>
+
+namespace {
+
+// One use of the connected module while the scope runs.
+class TDMANBUse
+{
+public:
+    TDMANBUse() : FModule(GetDMANB(true)) {}
+    ~TDMANBUse() { FreeDMANB(); }
+    TDMANBUse(const TDMANBUse &) = delete;
+    TDMANBUse &operator=(const TDMANBUse &) = delete;
+    TDMANB &operator*() const { return *FModule; }
+    TDMANB *operator->() const { return FModule; }
+
+private:
+    TDMANB *FModule;
+};
+
+} // namespace
+
+TMAllWeldersSQL AllWeldersSQL(bool AWithLimit)
+{
+    const QString filter =
+        AWithLimit ? QStringLiteral("where AKTUALIZACEANB is null or AKTUALIZACEANB < :P_DATEFROM") : QString();
+    return {QStringLiteral("select * from OSOBNI ") + filter, QStringLiteral("select count(*) as CNT from OSOBNI ") + filter};
+}
 
 int UpdateAllWelderIDsOnline(int &ANotFound)
 {
-    Q_UNUSED(ANotFound)
-    RaiseNotBuiltYet();
+    ANotFound = 0;
+    TDMANBUse module;
+    if (!module->SelectImportOptions(true))
+        Abort();
+    const QVariant limit = module->DateFrom();
+    const TMAllWeldersSQL sql = AllWeldersSQL(!limit.isNull());
+    QVariantMap params;
+    if (!limit.isNull())
+        params.insert(QStringLiteral("P_DATEFROM"), QDateTime(limit.toDate(), QTime(0, 0)));
+    return module->ImportWeldersOfSQL(sql.Select, sql.Count, params, true, 0, ANotFound, 100);
+}
+
+int AssignWelderIDsOnline(TMEWeldersPersonData &AList, int &AErrors)
+{
+    AErrors = 0;
+    if (AList.Count() == 0)
+        return 0;
+    TDMANBUse module;
+    if (!module->SelectImportOptions(false))
+        Abort();
+    return module->GetWelderIDsFromANB(AList, AErrors);
+}
+
+qint64 UpdateWelderOnlineByID(qint64 AWelderID)
+{
+    TDMANBUse module;
+    return module->ImportWelderByID(AWelderID);
+}
+
+qint64 FindWelderOnlineByRC(const TMERCRec &ARC)
+{
+    TDMANBUse module;
+    return module->ImportWelderByRC(ARC);
 }

@@ -232,6 +232,11 @@ void TWendlorRegistry::LoadProperties()
     if (FSupportMailAddress.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         FSupportMailAddress = FSupportMailAddress.mid(7);
     FSupportMailName = root.ReadString(QStringLiteral("SupportMailName"), QStringLiteral("Podpora Vestrin"));
+    FANBServer = root.ReadString(QStringLiteral("ANBServer"), QString());
+    FANBDatabase = root.ReadString(QStringLiteral("ANBDatabase"), QString());
+    if (FANBDatabase.isEmpty())
+        FANBDatabase = QStringLiteral("OABILLGVFR");
+    FANBPassword = root.ReadString(QStringLiteral("ANBPassword"), QString());
 
     const TRegKey cards(TMEHive::User, Cards);
     FPrintCardsPeriodyLeft = cards.ReadInteger(QStringLiteral("PrintPeriodyLeft"), 52);

@@ -73,6 +73,14 @@ public:
     // The same without "mailto:".
     QString SupportMailAddress() const { return FSupportMailAddress; }
     QString SupportMailName() const { return FSupportMailName; }
+    // The national body's database server: its address (setting ANBServer),
+    // the database on it (ANBDatabase: the alias, or a path; "OABILLGVFR"
+    // when unset) and the password of the program's login there
+    // (ANBPassword). No address or password is built in; the program only
+    // reads them and never writes, logs or shows the password.
+    QString ANBServer() const { return FANBServer; }
+    QString ANBDatabase() const { return FANBDatabase; }
+    QString ANBPassword() const { return FANBPassword; }
 
     // database (machine); the first three write at once
     bool DBIsEmbedded() const { return FDBIsEmbedded; }
@@ -183,6 +191,7 @@ public:
 private:
     QString Cipher(const QString &AText, bool AEncrypt) const;
 
+    QString FANBServer, FANBDatabase, FANBPassword;
     QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword, FXMLDBScriptKey, FSupportMail, FSupportMailAddress,
         FSupportMailName;
     bool FDBIsEmbedded = false;

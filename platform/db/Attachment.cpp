@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -68,7 +70,7 @@ void Attachment::Attach(const ConnectParams &params)
     m_bytes = IsByteCharset(params.Charset.trimmed().toUpper());
 }
 
-void Attachment::Create(const ConnectParams &params, int pageSize)
+void Attachment::Create(const ConnectParams &params, int pageSize, const QString &defaultCharset)
 {
     Detach();
     auto quote = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
@@ -77,7 +79,12 @@ void Attachment::Create(const ConnectParams &params, int pageSize)
         sql += QStringLiteral(" USER %1").arg(quote(params.User));
     if (!params.Password.isEmpty())
         sql += QStringLiteral(" PASSWORD %1").arg(quote(params.Password));
-    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET UTF8").arg(pageSize);
+    // The character set is a name, never a value: only letters and digits.
+    const bool plainName = !defaultCharset.isEmpty()
+        && std::all_of(defaultCharset.begin(), defaultCharset.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+    if (!plainName)
+        throw EFbError(QStringLiteral("Neplatná znaková sada \"%1\"").arg(defaultCharset));
+    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET %2").arg(pageSize).arg(defaultCharset);
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;

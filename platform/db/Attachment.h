@@ -36,9 +36,9 @@ public:
 
     // Opens the database; raises EFbError with the engine's codes and text.
     void Attach(const ConnectParams &params);
-    // Creates a new database (dialect 3, the given page size, default
-    // character set UTF8) and stays attached to it.
-    void Create(const ConnectParams &params, int pageSize = 8192);
+    // Creates a new database (dialect 3, the given page size and default
+    // character set) and stays attached to it.
+    void Create(const ConnectParams &params, int pageSize = 8192, const QString &defaultCharset = QStringLiteral("UTF8"));
     // What Detach does with transactions still running on the attachment.
     enum class OpenTransactions {
         Refuse,   // the engine refuses: EFbError, and the attachment stays open

@@ -94,16 +94,39 @@ db::ConnectParams TempDatabase::ServerParams(const QString &path)
     return params;
 }
 
+namespace {
+
+// Opens the folder to the server and gives the login of a database in it.
+void NewServerDatabase(QTemporaryDir &ADir, db::ConnectParams &AParams)
+{
+    // The server runs as its own user and must be able to write here.
+    QFile::setPermissions(ADir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    AParams = TempDatabase::ServerParams(ADir.filePath(QStringLiteral("test.fdb")));
+}
+
+} // namespace
+
+std::unique_ptr<TempDatabase> TempDatabase::CreateOnServer(const QString &ACharset, const QString &AScriptsDir)
+{
+    if (!ServerConfigured())
+        return nullptr;
+    std::unique_ptr<TempDatabase> database(new TempDatabase);
+    NewServerDatabase(database->m_dir, database->m_params);
+    database->m_attachment = std::make_unique<db::Attachment>();
+    database->m_attachment->Create(database->m_params, 8192, ACharset);
+    if (!AScriptsDir.isEmpty())
+        db::SqlScriptRunner(*database->m_attachment).RunFolder(AScriptsDir);
+    return database;
+}
+
 std::unique_ptr<TempDatabase> TempDatabase::CreateOnServer(Schema schema)
 {
     if (!ServerConfigured())
         return nullptr;
     std::unique_ptr<TempDatabase> database(new TempDatabase);
-    // The server runs as its own user and must be able to write here.
-    QFile::setPermissions(database->m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                      | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                                      | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-    database->m_params = ServerParams(database->m_dir.filePath(QStringLiteral("test.fdb")));
+    NewServerDatabase(database->m_dir, database->m_params);
     database->m_attachment = std::make_unique<db::Attachment>();
     if (schema == Schema::Full)
         db::CreateDatabaseFromScripts(*database->m_attachment, database->m_params, DatabaseScriptsDir());

@@ -23,6 +23,9 @@ public:
     // A database on the local server (localhost, SYSDBA with the password in
     // WENDLOR_FB_SERVER_PASSWORD). Answers nullptr when no server is set up.
     static std::unique_ptr<TempDatabase> CreateOnServer(Schema schema = Schema::None);
+    // An empty database on the local server with the default character set
+    // ACharset, where the scripts of AScriptsDir (when given) then run.
+    static std::unique_ptr<TempDatabase> CreateOnServer(const QString &ACharset, const QString &AScriptsDir);
     // True when the server settings are present.
     static bool ServerConfigured();
     static db::ConnectParams ServerParams(const QString &path);
