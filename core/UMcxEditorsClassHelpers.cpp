@@ -77,11 +77,10 @@ void SetListFilter(TMLookupComboBox &ALookup, const QString &AFieldName, TMListF
         if (!ALookup.ListSource())
             return;
         QAbstractItemModel *source = ALookup.ListSource();
-        // A box frees a model it owns when it gets another one.
-        if (source->parent() == &ALookup)
-            source->setParent(nullptr);
         proxy = new TMListFilterProxy(&ALookup);
-        if (!source->parent())
+        // A box frees the model it owns when it gets another one: a list the
+        // box owned goes to the filter instead.
+        if (source->parent() == &ALookup)
             source->setParent(proxy);
         proxy->setSourceModel(source);
         proxy->SetFilter(AFieldName, AOperator, AValue);

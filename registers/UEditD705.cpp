@@ -12,21 +12,29 @@ TRecordDialogDef D705Def()
     TRecordDialogDef def;
     def.NewCaption = QStringLiteral("Nový záznam");
     def.ZkouskyTable = QStringLiteral("D705");
-    def.Fields = {
-        {QStringLiteral("Název zkoušky:"), QStringLiteral("ZKOUSKA"), K::PresetText, QStringLiteral("dsProtokolyZakladni"),
-         QStringLiteral("Označení zkoušky je nutno zadat")},
-        {QStringLiteral("ZO:"), QStringLiteral("ZO"), K::Text, R::cxermeZO, {}},
-        {QStringLiteral("Číslo divize ZO:"), QStringLiteral("DIVIZE"), K::Lookup, R::cxerlcbDivize, {}},
-        {QStringLiteral("Ev. číslo školy / technika:"), QStringLiteral("EVCISLO"), K::Text, R::cxermeEvCislo, {}},
-        {QStringLiteral("Číslo zkoušky:"), QStringLiteral("CISLOZKOUSKY"), K::Text, R::cxermeCisloZkousky, {}},
-        {QStringLiteral("Datum zkoušky:"), QStringLiteral("DATUMZKOUSKY"), K::Date, {}, {}},
-        {QStringLiteral("Škola / technik:"), QStringLiteral("TYPODBER"), K::Lookup, R::cxerlcbTypOdber, {}},
-        {QStringLiteral("Číslo osvědčení:"), QStringLiteral("VYSVEDCENI"), K::Text, {}, {}},
-    };
+    def.Fields = {{QStringLiteral("Název zkoušky:"), QStringLiteral("ZKOUSKA"), K::PresetText,
+                   QStringLiteral("dsProtokolyZakladni"), QStringLiteral("Označení zkoušky je nutno zadat")}};
+    for (TRecordFieldDef &field : D705CourseFields(QStringLiteral("Ev. číslo školy / technika:")))
+        def.Fields.push_back(std::move(field));
+    def.Fields.push_back({QStringLiteral("Škola / technik:"), QStringLiteral("TYPODBER"), K::Lookup, R::cxerlcbTypOdber, {}});
+    def.Fields.push_back({QStringLiteral("Číslo osvědčení:"), QStringLiteral("VYSVEDCENI"), K::Text, {}, {}});
     return def;
 }
 
 } // namespace
+
+std::vector<TRecordFieldDef> D705CourseFields(const QString &AEvCisloLabel)
+{
+    using K = TRecordEditorKind;
+    using R = TMEditRepository;
+    return {
+        {QStringLiteral("ZO:"), QStringLiteral("ZO"), K::Text, R::cxermeZO, {}},
+        {QStringLiteral("Číslo divize ZO:"), QStringLiteral("DIVIZE"), K::Lookup, R::cxerlcbDivize, {}},
+        {AEvCisloLabel, QStringLiteral("EVCISLO"), K::Text, R::cxermeEvCislo, {}},
+        {QStringLiteral("Číslo zkoušky:"), QStringLiteral("CISLOZKOUSKY"), K::Text, R::cxermeCisloZkousky, {}},
+        {QStringLiteral("Datum zkoušky:"), QStringLiteral("DATUMZKOUSKY"), K::Date, {}, {}},
+    };
+}
 
 TFormEditD705::TFormEditD705(QWidget *AParent) : TFormEditRecordBase(D705Def(), AParent)
 {

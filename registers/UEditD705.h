@@ -15,6 +15,10 @@ protected:
     void CheckRecord() override;
 };
 
+// The course fields that a basic exam and a training share (ZO, DIVIZE,
+// EVCISLO under its label, CISLOZKOUSKY, DATUMZKOUSKY).
+std::vector<TRecordFieldDef> D705CourseFields(const QString &AEvCisloLabel);
+
 // Shows the dialog on ADataset's current row (in insert or edit state, its
 // key columns filled); true when the row was saved.
 bool EditD705Record(db::DataSet &ADataset);

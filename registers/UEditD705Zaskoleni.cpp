@@ -1,6 +1,7 @@
 #include "registers/UEditD705Zaskoleni.h"
 
 #include "core/UMEditRepository.h"
+#include "registers/UEditD705.h"
 #include "platform/db/DataSet.h"
 
 #include <QHBoxLayout>
@@ -15,17 +16,14 @@ TRecordDialogDef D705ZaskoleniDef()
     TRecordDialogDef def;
     def.NewCaption = QStringLiteral("Nový záznam");
     def.ZkouskyTable = QStringLiteral("D705ZASKOLENI");
-    def.Fields = {
-        {QStringLiteral("Název zkoušky:"), QStringLiteral("ZKOUSKA"), K::PresetText, QStringLiteral("dsProtokolyDelnici"),
-         QStringLiteral("Označení zkoušky je nutno zadat")},
-        {QStringLiteral("ZO:"), QStringLiteral("ZO"), K::Text, R::cxermeZO, {}},
-        {QStringLiteral("Číslo divize ZO:"), QStringLiteral("DIVIZE"), K::Lookup, R::cxerlcbDivize, {}},
-        {QStringLiteral("Evidenční číslo:"), QStringLiteral("EVCISLO"), K::Text, R::cxermeEvCislo, {}},
-        {QStringLiteral("Číslo zkoušky:"), QStringLiteral("CISLOZKOUSKY"), K::Text, R::cxermeCisloZkousky, {}},
-        {QStringLiteral("Datum zkoušky:"), QStringLiteral("DATUMZKOUSKY"), K::Date, {}, {}},
-        {QStringLiteral("Číslo osvědčení:"), QStringLiteral("OSVEDCENI"), K::Text, R::cxermeKartaDelnik, {}},
-        {{}, {}, K::Own, {}, {}},
-    };
+    def.Fields = {{QStringLiteral("Název zkoušky:"), QStringLiteral("ZKOUSKA"), K::PresetText,
+                   QStringLiteral("dsProtokolyDelnici"), QStringLiteral("Označení zkoušky je nutno zadat")}};
+    for (TRecordFieldDef &field : D705CourseFields(QStringLiteral("Evidenční číslo:")))
+        def.Fields.push_back(std::move(field));
+    def.Fields.push_back(
+        {QStringLiteral("Číslo osvědčení:"), QStringLiteral("OSVEDCENI"), K::Text, R::cxermeKartaDelnik, {}});
+    // The buttons "Škola" and "Technolog" for TYPODBER.
+    def.Fields.push_back({{}, {}, K::Own, {}, {}});
     return def;
 }
 
