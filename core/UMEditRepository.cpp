@@ -353,7 +353,9 @@ QList<TMEditItem> MakeItems()
         MaskItem(R::cxermeFindIDSvarece, QStringLiteral("\\-?\\d{1,12}"), false, CheckFindIDSvarece),
         MaskItem(R::cxerPrukaz, cPrukazMask, true, CheckPrukaz),
         MaskItem(R::cxermeKartaPerioda, karta, true),
-        MaskItem(R::cxermeKartaDelnik, karta, true),
+        // A trained worker's card: one letter (a letter class: a comma is no
+        // letter) and six digits.
+        MaskItem(R::cxermeKartaDelnik, QStringLiteral("[a-zA-Z]\\d{6}"), true),
         MaskItem(R::cxermeCisloVysvedceni, QStringLiteral("\\d{1,8}"), false),
         MaskItem(R::cxermeCisloZkousky, QStringLiteral("\\d{1,6}"), false),
         MaskItem(R::cxermeZO, QStringLiteral("\\d{1,2}"), false),

@@ -117,6 +117,8 @@ TEST_F(EditRepositoryTest, MasksTakeOnlyWholeMatchingTexts)
         {R::cxermeKartaPerioda, "A123456", true},
         {R::cxermeKartaPerioda, "A12345", false},
         {R::cxermeKartaDelnik, "AB123456", false},
+        {R::cxermeKartaDelnik, "a123456", true},
+        {R::cxermeKartaDelnik, ",123456", false}, // a comma is no letter
         {R::cxermeCisloVysvedceni, "12345678", true},
         {R::cxermeCisloVysvedceni, "123456789", false},
         {R::cxermeCisloZkousky, "123456", true},
