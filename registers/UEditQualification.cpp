@@ -6,7 +6,6 @@
 #include "core/UMDataSetHelpers.h"
 #include "core/UMEditRepository.h"
 #include "core/UMLookupComboBox.h"
-#include "core/UMNotBuiltYet.h"
 #include "core/base/MERC.h"
 #include "core/base/MEUtils.h"
 #include "dbadmin/UMDBUtilsIntf.h"
@@ -14,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Transaction.h"
+#include "registers/UDMANB.h"
 #include "registers/UFindWelder.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UWelderChanged.h"
@@ -31,7 +31,7 @@
 #include <QVBoxLayout>
 
 std::function<bool(TDMANB *AModule, qint64 AWelderID)> TFormEditQualification::ImportWelderFromANB =
-    [](TDMANB *, qint64) -> bool { RaiseNotBuiltYet(); };
+    [](TDMANB *AModule, qint64 AWelderID) { return AModule && AModule->GetOneWelderFromANB(AWelderID); };
 std::function<QString(const QString &ACode)> TFormEditQualification::SelectState = [](const QString &ACode) {
     return TFormEditWelder::SelectState(ACode);
 };

@@ -2,6 +2,7 @@
 
 #include "core/MEExceptions.h"
 #include "core/UDM1.h"
+#include "core/UMDataSetHelpers.h"
 #include "core/UMEditRepository.h"
 #include "core/UMLookupComboBox.h"
 #include "dbadmin/UMDBUtilsIntf.h"
@@ -221,9 +222,7 @@ void TFormEditRecordBase::PostAndCommit()
 {
     db::DataSet &ds = *Dataset();
     const bool inserting = ds.State() == db::DataSetState::Insert;
-    QVariantList values;
-    for (int i = 0; i < ds.FieldCount(); ++i)
-        values.append(ds.Value(i));
+    const QVariantList values = CurrentRowValues(ds);
     try {
         ds.Post();
         if (db::Transaction *transaction = ds.UpdateTransaction(); transaction && transaction->Active())
@@ -251,14 +250,7 @@ void TFormEditRecordBase::RestoreUnsavedRecord(bool AWasInserting, const QVarian
         // so that the buffer holds no row that was never committed.
         if (transaction->Active())
             transaction->RollbackRetaining();
-        ds.Refresh();
-        if (AWasInserting)
-            ds.Append();
-        else
-            ds.Edit();
-        for (int i = 0; i < ds.FieldCount() && i < AValues.size(); ++i)
-            if (!ds.Field(i).Calculated && !ds.Field(i).Computed)
-                ds.SetValue(i, AValues[i]);
+        RestoreTypedRow(ds, AValues, AWasInserting);
     } catch (const std::exception &) {
         // The error the caller raises is the one that stopped the save.
     }

@@ -15,6 +15,7 @@
 #include "platform/db/Transaction.h"
 #include "registers/UFindWelder.h"
 #include "registers/UWelderChanged.h"
+#include "registers/UWelderIDsOnline.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,8 +40,8 @@
 std::function<QString(const QString &ACode)> TFormEditWelder::SelectState = [](const QString &) -> QString {
     RaiseNotBuiltYet();
 };
-std::function<qint64(const TMERCRec &ARC)> TFormEditWelder::FindWelderOnlineByRC = [](const TMERCRec &) -> qint64 {
-    RaiseNotBuiltYet();
+std::function<qint64(const TMERCRec &ARC)> TFormEditWelder::FindWelderOnlineByRC = [](const TMERCRec &ARC) {
+    return ::FindWelderOnlineByRC(ARC);
 };
 
 namespace {
