@@ -344,7 +344,9 @@ QList<TMEditItem> MakeItems()
     using R = TMEditRepository;
     const QString zkratka = QStringLiteral("ZKRATKA");
     const QString popis = QStringLiteral("POPIS");
-    const QString karta = QStringLiteral("[a-z,A-Z]\\d{6}");
+    // A certificate card: one letter (a letter class: a comma is no letter)
+    // and six digits.
+    const QString karta = QStringLiteral("[a-zA-Z]\\d{6}");
     return {
         MaskItem(R::cxermeRC, R::RCMask, true),
         MaskItem(R::cxermeFindRC, R::RCMask, true),
@@ -353,9 +355,7 @@ QList<TMEditItem> MakeItems()
         MaskItem(R::cxermeFindIDSvarece, QStringLiteral("\\-?\\d{1,12}"), false, CheckFindIDSvarece),
         MaskItem(R::cxerPrukaz, cPrukazMask, true, CheckPrukaz),
         MaskItem(R::cxermeKartaPerioda, karta, true),
-        // A trained worker's card: one letter (a letter class: a comma is no
-        // letter) and six digits.
-        MaskItem(R::cxermeKartaDelnik, QStringLiteral("[a-zA-Z]\\d{6}"), true),
+        MaskItem(R::cxermeKartaDelnik, karta, true),
         MaskItem(R::cxermeCisloVysvedceni, QStringLiteral("\\d{1,8}"), false),
         MaskItem(R::cxermeCisloZkousky, QStringLiteral("\\d{1,6}"), false),
         MaskItem(R::cxermeZO, QStringLiteral("\\d{1,2}"), false),

@@ -116,6 +116,7 @@ TEST_F(EditRepositoryTest, MasksTakeOnlyWholeMatchingTexts)
         {R::cxerPrukaz, "12-34567-A", false},
         {R::cxermeKartaPerioda, "A123456", true},
         {R::cxermeKartaPerioda, "A12345", false},
+        {R::cxermeKartaPerioda, ",123456", false}, // a comma is no letter
         {R::cxermeKartaDelnik, "AB123456", false},
         {R::cxermeKartaDelnik, "a123456", true},
         {R::cxermeKartaDelnik, ",123456", false}, // a comma is no letter
