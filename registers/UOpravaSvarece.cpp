@@ -5,6 +5,7 @@
 #include "core/UDMPresets.h"
 #include "core/UMDataSetHelpers.h"
 #include "core/UMEditRepository.h"
+#include "core/UMLocaleCorrect.h"
 #include "core/UMNotBuiltYet.h"
 #include "core/base/MEUtils.h"
 #include "dbadmin/UMDBUtilsIntf.h"
@@ -563,7 +564,7 @@ bool TFormEditWelder::CheckDuplicates()
         const QString line = QStringLiteral("\"%1\", ID: %2, narozen %3")
                                  .arg(query.Value(3).toString().trimmed())
                                  .arg(query.Value(0).toLongLong())
-                                 .arg(QLocale().toString(query.Value(1).toDate(), QLocale::ShortFormat));
+                                 .arg(QLocale().toString(query.Value(1).toDate(), FormatSettings().ShortDateFormat));
         if (lines.isEmpty() && query.Value(4).toInt() == 0)
             sameBirthNumber = true;
         lines << line;
