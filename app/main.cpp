@@ -43,6 +43,8 @@
 #include "registers/UEditPresetEN.h"
 #include "registers/UFindWelder.h"
 #include "registers/UOpravaSvarece.h"
+#include "registers/UOdberSkola.h"
+#include "registers/UOdberTechnolog.h"
 #include "registers/UPSC.h"
 #include "registers/UPodniky.h"
 #include "registers/UPresetZakladni.h"
@@ -191,6 +193,8 @@ int Run(TMApplication &AApp)
         return 0;
 
     mainForm->SetOpeners(ProgramOpeners());
+    // The settings window's school and technologist dialogs.
+    SetAppSettingsRecordEditors(EditSkola, EditTechnolog);
     const TMainForm::TMSettings settings = MainFormSettings();
     mainForm->SetSettings(settings);
     // From here every unhandled error ends in the error-report dialog.

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
@@ -70,9 +71,9 @@ QUrl WithQuery(QUrl AUrl, const QList<std::pair<QString, QString>> &AItems)
     return AUrl;
 }
 
-TMAresUrlOpener &UrlOpener()
+TMWebPageOpener &UrlOpener()
 {
-    static TMAresUrlOpener opener;
+    static TMWebPageOpener opener;
     return opener;
 }
 
@@ -400,7 +401,7 @@ int TXMLAresWWW::FindObchodniFirma(const QString &AName, TARESRegisterType AType
 
 void TXMLAresWWW::ShowARESRegister(const QString &AIC, TARESRegisterType AType) const
 {
-    OpenAresUrl(RegisterPageURL(AIC, AType));
+    OpenWebPage(RegisterPageURL(AIC, AType));
 }
 
 int TXMLAresWWW::Query(const QUrl &AUrl)
@@ -490,12 +491,12 @@ QString GetFirmAddressText(const TARESFirmRec &AFirm)
 
 // ---------------------------------------------------------------- desktop
 
-void SetAresUrlOpener(TMAresUrlOpener AOpener)
+void SetWebPageOpener(TMWebPageOpener AOpener)
 {
     UrlOpener() = std::move(AOpener);
 }
 
-bool OpenAresUrl(const QUrl &AUrl)
+bool OpenWebPage(const QUrl &AUrl)
 {
     const QString scheme = AUrl.scheme().toLower();
     if (!AUrl.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -503,6 +504,15 @@ bool OpenAresUrl(const QUrl &AUrl)
     if (UrlOpener())
         return UrlOpener()(AUrl);
     return QDesktopServices::openUrl(AUrl);
+}
+
+bool OpenWebPageText(const QString &AText)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return false;
+    const bool hasScheme = QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:")).match(text).hasMatch();
+    return OpenWebPage(QUrl(hasScheme ? text : QStringLiteral("http://") + text, QUrl::StrictMode));
 }
 
 void SetInternetCheck(TMInternetCheck ACheck)

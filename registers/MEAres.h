@@ -264,9 +264,13 @@ QString GetFirmAddressText(const TARESFirmRec &AFirm);
 
 // Opens http(s) pages in the browser (QDesktopServices); other schemes are
 // refused. Replaceable for tests; answers whether it opened.
-using TMAresUrlOpener = std::function<bool(const QUrl &AUrl)>;
-void SetAresUrlOpener(TMAresUrlOpener AOpener);
-bool OpenAresUrl(const QUrl &AUrl);
+using TMWebPageOpener = std::function<bool(const QUrl &AUrl)>;
+void SetWebPageOpener(TMWebPageOpener AOpener);
+bool OpenWebPage(const QUrl &AUrl);
+// A typed address ("www.firma.cz" or "https://…"): without a scheme it is
+// taken as http://; anything but http and https is refused with a Czech
+// message. An empty text does nothing.
+bool OpenWebPageText(const QString &AText);
 
 // Whether the computer reports a connection to the internet
 // (QNetworkInformation; no backend counts as online). Replaceable.

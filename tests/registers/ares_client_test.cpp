@@ -21,7 +21,7 @@ protected:
     void SetUp() override { EnsureWidgetApp(); }
     void TearDown() override
     {
-        SetAresUrlOpener(nullptr);
+        SetWebPageOpener(nullptr);
         SetInternetCheck(nullptr);
     }
 };
@@ -193,7 +193,7 @@ TEST_F(AresTest, SilentServerAndOversizedReplyEndInAnError)
 TEST_F(AresTest, RegisterActionOpensOnlyTheRegistersPage)
 {
     QList<QUrl> opened;
-    SetAresUrlOpener([&](const QUrl &AUrl) {
+    SetWebPageOpener([&](const QUrl &AUrl) {
         opened << AUrl;
         return true;
     });
@@ -219,7 +219,7 @@ TEST_F(AresTest, RegisterActionOpensOnlyTheRegistersPage)
     action.UpdateEnabled();
     EXPECT_FALSE(action.isEnabled());
 
-    EXPECT_FALSE(ErrorOf([] { OpenAresUrl(QUrl(QStringLiteral("file:///etc/passwd"))); }).isEmpty());
+    EXPECT_FALSE(ErrorOf([] { OpenWebPage(QUrl(QStringLiteral("file:///etc/passwd"))); }).isEmpty());
     EXPECT_EQ(opened.size(), 1);
 }
 
