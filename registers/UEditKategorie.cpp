@@ -1,0 +1,81 @@
+#include "registers/UEditKategorie.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Transaction.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormEditKategorie::TFormEditKategorie(db::DataSet &ADataSet, QWidget *AParent) : TFormModalDialog(AParent)
+{
+    setObjectName(QStringLiteral("FormEditKategorie"));
+    SetDataset(&ADataSet);
+    setWindowTitle(IsNewRecord() ? QStringLiteral("Nová kategorie") : QStringLiteral("Úprava kategorie"));
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    edNazev = new QLineEdit(this);
+    auto *popis = new QLineEdit(this);
+    auto *poznamka = new QPlainTextEdit(this);
+    Bindings().Bind(edNazev, &ADataSet, QStringLiteral("NAZEV"));
+    Bindings().Bind(popis, &ADataSet, QStringLiteral("POPIS"));
+    Bindings().Bind(poznamka, &ADataSet, QStringLiteral("POZNAMKA"));
+    AddNotEmptyControlValidator(edNazev, QStringLiteral("Název kategorie je nutno zadat"), vwAllways);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Název kategorie:"), edNazev);
+    form->addRow(QStringLiteral("Popis kategorie:"), popis);
+    form->addRow(QStringLiteral("Poznámka:"), poznamka);
+    auto *save = new QPushButton(QStringLiteral("&Uložit"), this);
+    connect(save, &QPushButton::clicked, this, &TFormEditKategorie::SaveExecute);
+    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
+    connect(cancel, &QPushButton::clicked, this, &TFormEditKategorie::CancelExecute);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    Bindings().Load();
+}
+
+void TFormEditKategorie::SaveExecute()
+{
+    Bindings().Store();
+    ValidateControls(true);
+    db::DataSet *dataSet = Dataset();
+    const bool inserting = dataSet->State() == db::DataSetState::Insert;
+    try {
+        dataSet->Post();
+    } catch (...) {
+        // The row stays being edited, so that nothing typed is lost.
+        if (dataSet->State() == db::DataSetState::Browse && !inserting)
+            dataSet->Edit();
+        throw;
+    }
+    if (db::Transaction *transaction = dataSet->UpdateTransaction(); transaction && transaction->Active())
+        transaction->CommitRetaining();
+    SetModalResult(mrOk);
+}
+
+void TFormEditKategorie::CancelExecute()
+{
+    db::DataSet *dataSet = Dataset();
+    if (dataSet->State() == db::DataSetState::Insert || dataSet->State() == db::DataSetState::Edit)
+        dataSet->Cancel();
+    if (db::Transaction *transaction = dataSet->UpdateTransaction(); transaction && transaction->Active())
+        transaction->RollbackRetaining();
+    SetModalResult(mrCancel);
+}
+
+bool EditKategorie(db::DataSet &ADataSet)
+{
+    TFormEditKategorie dialog(ADataSet);
+    if (dialog.ShowModal() == mrOk)
+        return true;
+    if (ADataSet.State() == db::DataSetState::Insert || ADataSet.State() == db::DataSetState::Edit)
+        ADataSet.Cancel();
+    return false;
+}
