@@ -46,6 +46,7 @@
 #include "registers/UOdberSkola.h"
 #include "registers/UOdberTechnolog.h"
 #include "registers/UPSC.h"
+#include "registers/UPresets.h"
 #include "registers/UPodniky.h"
 #include "registers/UPresetZakladni.h"
 #include "registers/UQualifications.h"
@@ -193,8 +194,12 @@ int Run(TMApplication &AApp)
         return 0;
 
     mainForm->SetOpeners(ProgramOpeners());
-    // The settings window's school and technologist dialogs.
+    // The settings window's school and technologist dialogs, and the pick
+    // lists of the company and country editors.
     SetAppSettingsRecordEditors(EditSkola, EditTechnolog);
+    TMEditRepository::SetSelectCompanyForEdit(
+        [](QWidget *AEditor) { return SelectCompanyForEdit(AEditor, QStringLiteral("NAZEV"), QString()); });
+    TMEditRepository::SetSelectStateForEdit(SelectStateForEdit);
     const TMainForm::TMSettings settings = MainFormSettings();
     mainForm->SetSettings(settings);
     // From here every unhandled error ends in the error-report dialog.
