@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
+#include "registers/URegisterForms.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -55,16 +56,14 @@ void TFormEditKategorie::SaveExecute()
             dataSet->Edit();
         throw;
     }
-    if (db::Transaction *transaction = dataSet->UpdateTransaction(); transaction && transaction->Active())
-        transaction->CommitRetaining();
+    CommitRetaining(*dataSet);
     SetModalResult(mrOk);
 }
 
 void TFormEditKategorie::CancelExecute()
 {
     db::DataSet *dataSet = Dataset();
-    if (dataSet->State() == db::DataSetState::Insert || dataSet->State() == db::DataSetState::Edit)
-        dataSet->Cancel();
+    CancelEditing(*dataSet);
     if (db::Transaction *transaction = dataSet->UpdateTransaction(); transaction && transaction->Active())
         transaction->RollbackRetaining();
     SetModalResult(mrCancel);
@@ -75,7 +74,6 @@ bool EditKategorie(db::DataSet &ADataSet)
     TFormEditKategorie dialog(ADataSet);
     if (dialog.ShowModal() == mrOk)
         return true;
-    if (ADataSet.State() == db::DataSetState::Insert || ADataSet.State() == db::DataSetState::Edit)
-        ADataSet.Cancel();
+    CancelEditing(ADataSet);
     return false;
 }

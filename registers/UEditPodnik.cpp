@@ -9,6 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "registers/MEAres.h"
 #include "registers/UEditPodnikKontakt.h"
+#include "registers/URegisterForms.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -31,11 +32,6 @@ const char *const ContactsSQL =
     "from KONTAKTY K where K.IDPODNIKU = :ID order by K.PRIJMENI, K.JMENO";
 const char *const CategoriesSQL = "select * from VW_KATEGORIEPODNIKY where PODNIK = :ID order by NAZEVKATEGORIE";
 
-bool Editing(const db::DataSet &ADataSet)
-{
-    return ADataSet.State() == db::DataSetState::Insert || ADataSet.State() == db::DataSetState::Edit;
-}
-
 void HideAllColumnsBut(QTableView *AView, const db::DataSet &ADataSet, const QStringList &AFields)
 {
     for (int c = 0; c < ADataSet.FieldCount(); ++c)
@@ -43,11 +39,6 @@ void HideAllColumnsBut(QTableView *AView, const db::DataSet &ADataSet, const QSt
 }
 
 } // namespace
-
-db::Transaction *UpdateTransactionOf(db::DataSet &ADataSet)
-{
-    return ADataSet.UpdateTransaction();
-}
 
 void RefreshCompanyPresets()
 {
@@ -66,11 +57,7 @@ TFormEditPodnik::TFormEditPodnik(db::DataSet &ADataSet, QWidget *AParent) : TFor
     resize(560, 460);
     const auto line = [&](QFormLayout *ALayout, const QString &ACaption, const QString &AField,
                           QLineEdit *AEditor = nullptr) {
-        QLineEdit *editor = AEditor ? AEditor : new QLineEdit(this);
-        editor->setObjectName(QStringLiteral("ed") + AField);
-        ALayout->addRow(ACaption, editor);
-        Bindings().Bind(editor, &ADataSet, AField);
-        return editor;
+        return AddBoundLine(*this, ALayout, ACaption, ADataSet, AField, AEditor);
     };
 
     auto *firm = new QWidget(this);
@@ -280,19 +267,17 @@ void TFormEditPodnik::SaveExecute()
 {
     Bindings().Store();
     ValidateControls(true);
-    if (Editing(FDataSet))
+    if (IsEditing(FDataSet))
         FDataSet.Post();
-    if (IBCQueryKategorie->Active() && Editing(*IBCQueryKategorie))
+    if (IBCQueryKategorie->Active() && IsEditing(*IBCQueryKategorie))
         IBCQueryKategorie->Post();
-    if (db::Transaction *transaction = FDataSet.UpdateTransaction(); transaction && transaction->Active())
-        transaction->CommitRetaining();
+    CommitRetaining(FDataSet);
     SetModalResult(mrOk);
 }
 
 void TFormEditPodnik::CancelExecute()
 {
-    if (Editing(FDataSet))
-        FDataSet.Cancel();
+    CancelEditing(FDataSet);
     SetModalResult(mrCancel);
 }
 
@@ -315,12 +300,19 @@ void TFormEditPodnik::ActionNewContactExecute()
         RefreshContacts();
 }
 
-void TFormEditPodnik::ActionEditContactExecute()
+bool TFormEditPodnik::FocusContact()
 {
     if (!IBCQueryKontakty->Active() || IBCQueryKontakty->IsEmpty())
-        return;
+        return false;
     if (tvKontakty->currentIndex().isValid())
         IBCQueryKontakty->SetRecNo(tvKontakty->currentIndex().row());
+    return true;
+}
+
+void TFormEditPodnik::ActionEditContactExecute()
+{
+    if (!FocusContact())
+        return;
     IBCQueryKontakty->Edit();
     if (EditPodnikKontakt(*IBCQueryKontakty, edNazev->text()))
         RefreshContacts();
@@ -328,20 +320,13 @@ void TFormEditPodnik::ActionEditContactExecute()
 
 void TFormEditPodnik::ActionDeleteContactExecute()
 {
-    if (!IBCQueryKontakty->Active() || IBCQueryKontakty->IsEmpty())
+    if (!FocusContact())
         return;
-    if (tvKontakty->currentIndex().isValid())
-        IBCQueryKontakty->SetRecNo(tvKontakty->currentIndex().row());
     if (!AskYesNo(QStringLiteral("Opravdu chcete odstranit kontakt \"%1\" ?")
                       .arg(IBCQueryKontakty->Value(QStringLiteral("CELEJMENO")).toString()),
                   MEMsgFlags::mbDefButton2))
         return;
-    // Asked here; the central delete question is not asked again.
-    IBCQueryKontakty->BeforeDelete = [](db::DataSet &) {};
-    IBCQueryKontakty->Delete();
-    IBCQueryKontakty->BeforeDelete = nullptr;
-    if (db::Transaction *transaction = IBCQueryKontakty->UpdateTransaction(); transaction && transaction->Active())
-        transaction->CommitRetaining();
+    DeleteConfirmed(*IBCQueryKontakty);
     RefreshContacts();
 }
 
@@ -351,7 +336,6 @@ bool EditPodnik(db::DataSet &ADataSet)
     dialog.FormCreate();
     if (dialog.ShowModal() == mrOk)
         return true;
-    if (Editing(ADataSet))
-        ADataSet.Cancel();
+    CancelEditing(ADataSet);
     return false;
 }

@@ -67,6 +67,9 @@ public:
 
 private:
     void NameChanged();
+    // The contact of the grid's current row made current; false without
+    // contacts.
+    bool FocusContact();
     QWidget *ContactsPage();
     QWidget *CategoriesPage();
 
@@ -81,5 +84,3 @@ private:
 bool EditPodnik(db::DataSet &ADataSet);
 // Reloads the presets module's company list (after a company changed).
 void RefreshCompanyPresets();
-// The transaction a company dataset writes in.
-db::Transaction *UpdateTransactionOf(db::DataSet &ADataSet);

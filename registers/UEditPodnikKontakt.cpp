@@ -3,7 +3,7 @@
 #include "core/MEExceptions.h"
 #include "core/UMEditRepository.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Transaction.h"
+#include "registers/URegisterForms.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,11 +23,7 @@ TFormEditPodnikKontakt::TFormEditPodnikKontakt(db::DataSet &ADataSet, const QStr
                          : QStringLiteral("Kontakt na %1").arg(ADataSet.Value(QStringLiteral("CELEJMENO")).toString()));
     const auto line = [&](QFormLayout *ALayout, const QString &ACaption, const QString &AField,
                           QLineEdit *AEditor = nullptr) {
-        QLineEdit *editor = AEditor ? AEditor : new QLineEdit(this);
-        editor->setObjectName(QStringLiteral("ed") + AField);
-        ALayout->addRow(ACaption, editor);
-        Bindings().Bind(editor, &ADataSet, AField);
-        return editor;
+        return AddBoundLine(*this, ALayout, ACaption, ADataSet, AField, AEditor);
     };
     auto *basic = new QWidget(this);
     auto *basicForm = new QFormLayout(basic);
@@ -109,8 +105,7 @@ void TFormEditPodnikKontakt::SaveExecute()
     ValidateControls(true);
     db::DataSet *dataSet = Dataset();
     dataSet->Post();
-    if (db::Transaction *transaction = dataSet->UpdateTransaction(); transaction && transaction->Active())
-        transaction->CommitRetaining();
+    CommitRetaining(*dataSet);
     SetModalResult(mrOk);
 }
 
@@ -119,7 +114,6 @@ bool EditPodnikKontakt(db::DataSet &ADataSet, const QString &APodnik)
     TFormEditPodnikKontakt dialog(ADataSet, APodnik);
     if (dialog.ShowModal() == mrOk)
         return true;
-    if (ADataSet.State() == db::DataSetState::Insert || ADataSet.State() == db::DataSetState::Edit)
-        ADataSet.Cancel();
+    CancelEditing(ADataSet);
     return false;
 }

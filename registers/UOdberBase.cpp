@@ -6,6 +6,7 @@
 #include "core/UMLookupComboBox.h"
 #include "platform/db/DataSet.h"
 #include "registers/MEAres.h"
+#include "registers/URegisterForms.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -145,6 +146,18 @@ QLineEdit *TFormEditOdberBase::AddWWWLine(QFormLayout *ALayout, const QString &A
     return editor;
 }
 
+void TFormEditOdberBase::AddBankAndPhoneLines(QFormLayout *ALayout)
+{
+    AddLine(ALayout, QStringLiteral("IČ"), QStringLiteral("ICO"));
+    AddLine(ALayout, QStringLiteral("DIČ"), QStringLiteral("DIC"));
+    AddLine(ALayout, QStringLiteral("Číslo účtu"), QStringLiteral("CISLOUCTU"));
+    AddLine(ALayout, QStringLiteral("Banka"), QStringLiteral("BANKA"));
+    AddLine(ALayout, QStringLiteral("Kód banky"), QStringLiteral("KODBANKY"));
+    AddLine(ALayout, QStringLiteral("Telefon1"), QStringLiteral("TELEFON1"));
+    AddLine(ALayout, QStringLiteral("Telefon2"), QStringLiteral("TELEFON2"));
+    AddLine(ALayout, QStringLiteral("Fax"), QStringLiteral("FAX"));
+}
+
 void TFormEditOdberBase::SetRecord(db::DataSet &ADataSet)
 {
     SetDataset(&ADataSet);
@@ -208,16 +221,14 @@ void TFormEditOdberBase::SaveExecute()
         throw EMEControlDataError(ControlOf(check.Field), check.Message);
     Bindings().Store();
     // A failed post (a duplicate key) raises here and leaves the dialog open.
-    if (db::DataSet *dataSet = Dataset();
-        dataSet && (dataSet->State() == db::DataSetState::Insert || dataSet->State() == db::DataSetState::Edit))
+    if (db::DataSet *dataSet = Dataset(); dataSet && IsEditing(*dataSet))
         dataSet->Post();
     SetModalResult(mrOk);
 }
 
 void TFormEditOdberBase::CancelExecute()
 {
-    if (db::DataSet *dataSet = Dataset();
-        dataSet && (dataSet->State() == db::DataSetState::Insert || dataSet->State() == db::DataSetState::Edit))
-        dataSet->Cancel();
+    if (db::DataSet *dataSet = Dataset())
+        CancelEditing(*dataSet);
     SetModalResult(mrCancel);
 }

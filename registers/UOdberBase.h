@@ -76,6 +76,8 @@ protected:
     virtual QWidget *ControlOf(const QString &AField) const;
     // A line editor bound to AField; its length follows the column.
     QLineEdit *AddLine(QFormLayout *ALayout, const QString &ACaption, const QString &AField, QLineEdit *AEditor = nullptr);
+    // IČ, DIČ, account, bank, bank code, two telephones and fax.
+    void AddBankAndPhoneLines(QFormLayout *ALayout);
     // Binds an editor placed elsewhere like the line editors.
     void AddBoundLine(QLineEdit *AEditor, const QString &AField) { FLines.append({AEditor, AField}); }
     // A WWW editor with a button that opens its page (http and https only).

@@ -36,14 +36,7 @@ TFormEditSkola::TFormEditSkola(QWidget *AParent) : TFormEditOdberBase(TOdberKind
     key->addRow(QStringLiteral("Ev. číslo (číslo školy)"), edEvCislo);
     key->addRow(QStringLiteral("Adresa"), mmAdresa);
     QFormLayout *contact = ContactLayout();
-    AddLine(contact, QStringLiteral("IČ"), QStringLiteral("ICO"));
-    AddLine(contact, QStringLiteral("DIČ"), QStringLiteral("DIC"));
-    AddLine(contact, QStringLiteral("Číslo účtu"), QStringLiteral("CISLOUCTU"));
-    AddLine(contact, QStringLiteral("Banka"), QStringLiteral("BANKA"));
-    AddLine(contact, QStringLiteral("Kód banky"), QStringLiteral("KODBANKY"));
-    AddLine(contact, QStringLiteral("Telefon1"), QStringLiteral("TELEFON1"));
-    AddLine(contact, QStringLiteral("Telefon2"), QStringLiteral("TELEFON2"));
-    AddLine(contact, QStringLiteral("Fax"), QStringLiteral("FAX"));
+    AddBankAndPhoneLines(contact);
     AddLine(contact, QStringLiteral("E-Mail"), QStringLiteral("EMAIL"));
     edWWW = AddWWWLine(contact, QStringLiteral("WWW"), QStringLiteral("WWW"));
     AddLine(contact, QStringLiteral("Pracovník"), QStringLiteral("ZASTUPCE"));

@@ -28,14 +28,7 @@ TFormEditTechnolog::TFormEditTechnolog(QWidget *AParent)
     AddLine(key, QStringLiteral("Místo zkoušky:"), QStringLiteral("MISTOZKOUSKY"))
         ->setToolTip(QStringLiteral("Místo zkoušek (např. Nymburce)"));
     QFormLayout *contact = ContactLayout();
-    AddLine(contact, QStringLiteral("IČ"), QStringLiteral("ICO"));
-    AddLine(contact, QStringLiteral("DIČ"), QStringLiteral("DIC"));
-    AddLine(contact, QStringLiteral("Číslo účtu"), QStringLiteral("CISLOUCTU"));
-    AddLine(contact, QStringLiteral("Banka"), QStringLiteral("BANKA"));
-    AddLine(contact, QStringLiteral("Kód banky"), QStringLiteral("KODBANKY"));
-    AddLine(contact, QStringLiteral("Telefon1"), QStringLiteral("TELEFON1"));
-    AddLine(contact, QStringLiteral("Telefon2"), QStringLiteral("TELEFON2"));
-    AddLine(contact, QStringLiteral("Fax"), QStringLiteral("FAX"));
+    AddBankAndPhoneLines(contact);
     QWidget *email = TMEditRepository::Create(TMEditRepository::cxermeEMail, this);
     AddLine(contact, QStringLiteral("E-Mail"), QStringLiteral("EMAIL"), qobject_cast<QLineEdit *>(email));
     AddLine(contact, QStringLiteral("Poslední kartička z bezpečnosti:"), QStringLiteral("OSVEDCENI_PERIODY"),

@@ -16,6 +16,7 @@
 #include "registers/UEditKategorie.h"
 #include "registers/UEditPodnik.h"
 #include "registers/UPrintLabelsDialog.h"
+#include "registers/URegisterForms.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -89,8 +90,8 @@ QAction *MakeAction(QObject *AOwner, const QString &ACaption, const QString &AHi
 bool EditAndSettle(const std::function<bool(db::DataSet &)> &AEdit, db::DataSet &ADataSet)
 {
     const bool saved = AEdit(ADataSet);
-    if (!saved && (ADataSet.State() == db::DataSetState::Insert || ADataSet.State() == db::DataSetState::Edit))
-        ADataSet.Cancel();
+    if (!saved)
+        CancelEditing(ADataSet);
     return saved;
 }
 
@@ -480,17 +481,7 @@ void TFormPodniky::ActionDeletePodnikExecute()
     if (!AskYesNoFmt(QStringLiteral("Opravdu chcete odstranit firmu \"%1\" ?"), MEMsgFlags::mbDefButton2,
                      IBCQueryPodniky->Value(QStringLiteral("NAZEV")).toString()))
         return;
-    // Asked above; the central delete question is not asked again.
-    IBCQueryPodniky->BeforeDelete = [](db::DataSet &) {};
-    try {
-        IBCQueryPodniky->Delete();
-    } catch (...) {
-        IBCQueryPodniky->BeforeDelete = nullptr;
-        throw;
-    }
-    IBCQueryPodniky->BeforeDelete = nullptr;
-    if (IBCTrPodniky->Active())
-        IBCTrPodniky->CommitRetaining();
+    DeleteConfirmed(*IBCQueryPodniky);
     FillKategorie();
     RefreshCompanyPresets();
     UpdateActions();
@@ -624,16 +615,7 @@ void TFormPodniky::ActionDeleteKategorieExecute()
     if (!AskYesNoFmt(QStringLiteral("Opravdu chcete odstranit kategorii \"%1\" ?"), MEMsgFlags::mbDefButton2,
                      IBCQueryKategorie->Value(QStringLiteral("NAZEV")).toString()))
         return;
-    IBCQueryKategorie->BeforeDelete = [](db::DataSet &) {};
-    try {
-        IBCQueryKategorie->Delete();
-    } catch (...) {
-        IBCQueryKategorie->BeforeDelete = nullptr;
-        throw;
-    }
-    IBCQueryKategorie->BeforeDelete = nullptr;
-    if (IBCTrPodniky->Active())
-        IBCTrPodniky->CommitRetaining();
+    DeleteConfirmed(*IBCQueryKategorie);
     delete tvKategorie->takeItem(tvKategorie->currentRow());
     UpdateActions();
     RefreshForm();

@@ -10,6 +10,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Transaction.h"
 #include "registers/UEditPodnik.h"
+#include "registers/URegisterForms.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -272,14 +273,7 @@ void TFormSelectGrid::ActionNewPodnikExecute()
     if (FView != tvPodniky || !IBCQueryPresets->Active())
         return;
     IBCQueryPresets->Append();
-    if (!OnEditPodnik(*IBCQueryPresets)) {
-        if (IBCQueryPresets->State() == db::DataSetState::Insert)
-            IBCQueryPresets->Cancel();
-        return;
-    }
-    const QVariant name = IBCQueryPresets->Value(QStringLiteral("NAZEV"));
-    RefreshCompanyPresets();
-    LocatePresets(QStringLiteral("NAZEV"), name);
+    EditCompanyRow();
 }
 
 void TFormSelectGrid::ActionEditPodnikExecute()
@@ -290,9 +284,13 @@ void TFormSelectGrid::ActionEditPodnikExecute()
     if (id.isNull() || !IBCQueryPresets->Locate(QStringLiteral("ID"), {id}))
         return;
     IBCQueryPresets->Edit();
+    EditCompanyRow();
+}
+
+void TFormSelectGrid::EditCompanyRow()
+{
     if (!OnEditPodnik(*IBCQueryPresets)) {
-        if (IBCQueryPresets->State() == db::DataSetState::Edit)
-            IBCQueryPresets->Cancel();
+        CancelEditing(*IBCQueryPresets);
         return;
     }
     const QVariant name = IBCQueryPresets->Value(QStringLiteral("NAZEV"));

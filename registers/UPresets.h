@@ -76,6 +76,9 @@ private:
     int ColumnOf(const QString &AFieldName) const;
     void SetSourceModel(QAbstractItemModel *AModel);
     void ApplyView();
+    // The company dialog over the own query's row being inserted or
+    // edited; saved: the presets reloaded and the row made current.
+    void EditCompanyRow();
 
     TPresetsView FView = tvStaty;
     std::unique_ptr<db::Transaction> IBCTrSelectGrid;

@@ -1,0 +1,30 @@
+#pragma once
+// Small pieces the register dialogs share: a line editor bound to a field
+// and added to a form layout, the state checks of a dataset being edited,
+// committing a dataset's writes keeping its transaction's context, and a
+// delete the window has already asked about.
+
+#include <QString>
+
+class QFormLayout;
+class QLineEdit;
+class TFormZuvuBase;
+
+namespace db {
+class DataSet;
+}
+
+// A new QLineEdit (or AEditor) named "ed" + AField, bound to AField of
+// ADataSet through AForm's bindings, as a row of ALayout.
+QLineEdit *AddBoundLine(TFormZuvuBase &AForm, QFormLayout *ALayout, const QString &ACaption, db::DataSet &ADataSet,
+                        const QString &AField, QLineEdit *AEditor = nullptr);
+// Inserting or editing a row.
+bool IsEditing(const db::DataSet &ADataSet);
+// Cancels a row being inserted or edited.
+void CancelEditing(db::DataSet &ADataSet);
+// Commits the dataset's update transaction keeping its context (when it
+// has one that runs).
+void CommitRetaining(db::DataSet &ADataSet);
+// Deletes the current row, which the caller has confirmed (the central
+// delete question is not asked again), and commits keeping the context.
+void DeleteConfirmed(db::DataSet &ADataSet);
