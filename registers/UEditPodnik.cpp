@@ -162,6 +162,7 @@ QWidget *TFormEditPodnik::ContactsPage()
     tvKontakty->verticalHeader()->hide();
     tvKontakty->horizontalHeader()->setStretchLastSection(true);
     connect(tvKontakty, &QTableView::doubleClicked, this, &TFormEditPodnik::ActionEditContactExecute);
+    FContactsModel->SetCaption(QStringLiteral("ID"), QStringLiteral("Kontakty"));
     connect(IBCQueryKontakty, &db::DataSet::Reset, this, &TFormEditPodnik::UpdateActions);
 
     ActionNewContact = new QAction(QStringLiteral("&Nový kontakt"), this);
@@ -286,7 +287,15 @@ void TFormEditPodnik::RefreshContacts()
     IBCQueryKontakty->Close();
     IBCQueryKontakty->SetParam(QStringLiteral("ID"), FDataSet.Value(QStringLiteral("ID")));
     IBCQueryKontakty->Open();
-    HideAllColumnsBut(tvKontakty, *IBCQueryKontakty, {QStringLiteral("CELEJMENO"), QStringLiteral("POZICE")});
+    HideAllColumnsBut(tvKontakty, *IBCQueryKontakty,
+                      {QStringLiteral("ID"), QStringLiteral("CELEJMENO"), QStringLiteral("POZICE")});
+    const int idColumn = IBCQueryKontakty->FieldIndex(QStringLiteral("ID"));
+    if (!tvKontakty->itemDelegateForColumn(idColumn))
+        tvKontakty->setItemDelegateForColumn(idColumn, new TMContactIconsDelegate(*IBCQueryKontakty,
+                                                                                  {{QStringLiteral("ADRESADOMU"), 37},
+                                                                                   {QStringLiteral("EMAIL"), 15},
+                                                                                   {QStringLiteral("TELEFON"), 42}},
+                                                                                  tvKontakty));
     UpdateActions();
 }
 

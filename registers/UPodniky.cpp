@@ -8,6 +8,7 @@
 #include "core/UMain.h"
 #include "core/UMcxGridClassHelpers.h"
 #include "core/base/MEUtils.h"
+#include "core/base/UWendlorRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Statement.h"
@@ -23,10 +24,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
-#include <QPainter>
 #include <QProcess>
+#include <QSettings>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -39,44 +39,6 @@ const char *const PodnikySelect =
 
 const QStringList ShownColumns{QStringLiteral("ID"), QStringLiteral("NAZEV"), QStringLiteral("MESTO"),
                                QStringLiteral("TELEFON"), QStringLiteral("FAX")};
-
-// The "Kontakty" column: a picture for an address, an e-mail, a telephone
-// and contact people, left to right with equal gaps.
-class TMContactIconsDelegate : public QStyledItemDelegate
-{
-public:
-    TMContactIconsDelegate(db::DataSet &ADataSet, QObject *AParent) : QStyledItemDelegate(AParent), FDataSet(ADataSet) {}
-
-    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
-    {
-        QStyleOptionViewItem option = AOption;
-        initStyleOption(&option, AIndex);
-        option.text.clear();
-        option.icon = QIcon();
-        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &option, APainter, option.widget);
-        const auto value = [&](const char *AField) {
-            const int column = FDataSet.FieldIndex(QLatin1String(AField));
-            return column < 0 ? QVariant() : AIndex.sibling(AIndex.row(), column).data(Qt::EditRole);
-        };
-        QList<int> images;
-        if (!value("ADRESA").toString().trimmed().isEmpty())
-            images << 37;
-        if (!value("EMAIL").isNull())
-            images << 15;
-        if (!value("TELEFON").isNull())
-            images << 42;
-        if (value("POCETKONTAKTU").toInt() > 0)
-            images << 26;
-        int left = option.rect.left() + 2;
-        for (int image : images) {
-            MainImage(image).paint(APainter, QRect(left, option.rect.top() + (option.rect.height() - 16) / 2, 16, 16));
-            left += 18;
-        }
-    }
-
-private:
-    db::DataSet &FDataSet;
-};
 
 QAction *MakeAction(QObject *AOwner, const QString &ACaption, const QString &AHint = QString())
 {
@@ -224,6 +186,12 @@ TFormPodniky::TFormPodniky(QWidget *AParent) : TFormMDIChild(AParent)
     leftLayout->addWidget(categoryTools);
     leftLayout->addWidget(tvKategorie);
     connect(ActionShowKategorie, &QAction::toggled, left, &QWidget::setVisible);
+    // Whether the panel is shown is kept with the window's layout.
+    connect(ActionShowKategorie, &QAction::toggled, this, [this](bool AShown) {
+        MEOpenHive(TMEHive::User)->setValue(StoreRoot() + QStringLiteral("/FormPodniky/ShowKategorie"), AShown);
+    });
+    ActionShowKategorie->setChecked(
+        MEOpenHive(TMEHive::User)->value(StoreRoot() + QStringLiteral("/FormPodniky/ShowKategorie"), true).toBool());
     auto *splitter = new QSplitter(this);
     splitter->setObjectName(QStringLiteral("SplitterPodniky"));
     splitter->addWidget(left);
@@ -297,7 +265,13 @@ void TFormPodniky::OpenPodniky()
         FModel->SetCaption(field, caption);
     const int idColumn = IBCQueryPodniky->FieldIndex(QStringLiteral("ID"));
     if (!tvPodnik->itemDelegateForColumn(idColumn))
-        tvPodnik->setItemDelegateForColumn(idColumn, new TMContactIconsDelegate(*IBCQueryPodniky, tvPodnik));
+        tvPodnik->setItemDelegateForColumn(
+            idColumn, new TMContactIconsDelegate(*IBCQueryPodniky,
+                                                 {{QStringLiteral("ADRESA"), 37},
+                                                  {QStringLiteral("EMAIL"), 15},
+                                                  {QStringLiteral("TELEFON"), 42},
+                                                  {QStringLiteral("POCETKONTAKTU"), 26}},
+                                                 tvPodnik));
     tvPodnik->sortByColumn(IBCQueryPodniky->FieldIndex(QStringLiteral("NAZEV")), Qt::AscendingOrder);
     UpdateActions();
     RefreshForm();

@@ -1,11 +1,14 @@
 #include "registers/URegisterForms.h"
 
+#include "core/UMImages.h"
 #include "core/UZuvuBaseForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
 
 #include <QFormLayout>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 
 QLineEdit *AddBoundLine(TFormZuvuBase &AForm, QFormLayout *ALayout, const QString &ACaption, db::DataSet &ADataSet,
                         const QString &AField, QLineEdit *AEditor)
@@ -46,4 +49,34 @@ void DeleteConfirmed(db::DataSet &ADataSet)
     }
     ADataSet.BeforeDelete = own;
     CommitRetaining(ADataSet);
+}
+
+TMContactIconsDelegate::TMContactIconsDelegate(db::DataSet &ADataSet, QList<std::pair<QString, int>> AImages,
+                                               QObject *AParent)
+    : QStyledItemDelegate(AParent), FDataSet(ADataSet), FImages(std::move(AImages))
+{
+}
+
+void TMContactIconsDelegate::paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
+{
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    option.text.clear();
+    option.icon = QIcon();
+    QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, option.widget);
+    int left = option.rect.left() + 2;
+    for (const auto &[field, image] : FImages) {
+        const int column = FDataSet.FieldIndex(field);
+        const QVariant value = column < 0 ? QVariant() : AIndex.sibling(AIndex.row(), column).data(Qt::EditRole);
+        bool filled = !value.isNull();
+        if (filled && value.typeId() == QMetaType::QString)
+            filled = !value.toString().trimmed().isEmpty();
+        else if (filled && value.canConvert<double>() && value.typeId() != QMetaType::QString)
+            filled = value.toDouble() > 0;
+        if (!filled)
+            continue;
+        MainImage(image).paint(APainter, QRect(left, option.rect.top() + (option.rect.height() - 16) / 2, 16, 16));
+        left += 18;
+    }
 }

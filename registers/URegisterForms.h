@@ -4,7 +4,11 @@
 // committing a dataset's writes keeping its transaction's context, and a
 // delete the window has already asked about.
 
+#include <QList>
 #include <QString>
+#include <QStyledItemDelegate>
+
+#include <utility>
 
 class QFormLayout;
 class QLineEdit;
@@ -28,3 +32,17 @@ void CommitRetaining(db::DataSet &ADataSet);
 // Deletes the current row, which the caller has confirmed (the central
 // delete question is not asked again), and commits keeping the context.
 void DeleteConfirmed(db::DataSet &ADataSet);
+
+// A grid column of small pictures, left to right with equal gaps: for each
+// (field, image) pair of the row whose value is filled (text not blank, a
+// number above 0) the main window's 16-pixel image.
+class TMContactIconsDelegate : public QStyledItemDelegate
+{
+public:
+    TMContactIconsDelegate(db::DataSet &ADataSet, QList<std::pair<QString, int>> AImages, QObject *AParent);
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
+
+private:
+    db::DataSet &FDataSet;
+    QList<std::pair<QString, int>> FImages;
+};

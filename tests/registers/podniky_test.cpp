@@ -10,6 +10,8 @@
 #include "registers/UPodniky.h"
 #include "registers/UPrintLabelsDialog.h"
 #include "support/ErrorOf.h"
+#include "tests/registers/ares_replies.h"
+#include "tests/registers/ares_test_server.h"
 #include "tests/registers/registers_fixture.h"
 
 #include <QLineEdit>
@@ -128,6 +130,29 @@ TEST_F(PodnikyDBTest, RegisterRecordKeepsTheStreetUnderTheName)
     EXPECT_FALSE(dialog.ActionLoadFromAres->isEnabled());
     dialog.edICO->setText(QStringLiteral("12345678"));
     EXPECT_TRUE(dialog.ActionLoadFromAres->isEnabled());
+}
+
+TEST_F(PodnikyDBTest, CompanyTakenFromTheRegisterServer)
+{
+    TAresTestServer server;
+    server.SetReply(QStringLiteral("12345678"), aresreplies::Basic("12345678", QStringLiteral("Kovo & Syn s.r.o.")));
+    server.SetReply(QStringLiteral("87654321"), aresreplies::Root("basic", 0, QByteArray()));
+    auto podniky = Query(QStringLiteral("select * from PODNIKY"), QStringLiteral("PODNIKY"));
+    podniky->Append();
+    TFormEditPodnik dialog(*podniky);
+    dialog.AresBaseURL = server.BaseURL();
+    dialog.edICO->setText(QStringLiteral("87654321"));
+    EXPECT_EQ(ErrorOf([&] { dialog.ActionLoadFromAresExecute(); }), QStringLiteral("Záznam nebyl v databázi ARES nalezen"));
+    EXPECT_TRUE(dialog.edNazev->text().isEmpty());
+    dialog.edICO->setText(QStringLiteral("12345678"));
+    dialog.ActionLoadFromAresExecute();
+    EXPECT_EQ(server.Requests().back().Path, QStringLiteral("/cgi-bin/ares/darv_bas.cgi"));
+    EXPECT_EQ(dialog.edNazev->text(), QStringLiteral("Kovo & Syn s.r.o."));
+    dialog.SaveExecute();
+    EXPECT_EQ(Value(QStringLiteral("select ADRESA from PODNIKY where ICO = '12345678'")).toString(),
+              QStringLiteral("Kovo & Syn s.r.o.\nPražská 1234/5\n530 02 Pardubice")); // the memo's lines end in LF
+    EXPECT_EQ(Value(QStringLiteral("select DIC || ' ' || MESTO from PODNIKY where ICO = '12345678'")).toString(),
+              QStringLiteral("CZ12345678 Pardubice"));
 }
 
 TEST_F(PodnikyDBTest, ContactRoundTripWithCapitalsAndDisplayName)
