@@ -287,6 +287,27 @@ TEST_F(PodnikyWindowTest, RegisterCompanyAlreadyPresentAsksAndNoFocusesIt)
     EXPECT_EQ(Value(QStringLiteral("select count(*) from PODNIKY")).toInt(), 3);
 }
 
+TEST_F(PodnikyWindowTest, NewCompanyIsCommittedSelectedAndInThePresets)
+{
+    Form->OnEditPodnik = [](db::DataSet &ADataSet) {
+        EXPECT_FALSE(ADataSet.Value(QStringLiteral("ID")).isNull()); // from the generator
+        ADataSet.SetValue(QStringLiteral("NAZEV"), QStringLiteral("Armatury"));
+        ADataSet.SetValue(QStringLiteral("MESTO"), QStringLiteral("Brno"));
+        ADataSet.Post();
+        return true;
+    };
+    Form->ActionInsertPodnikExecute();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from PODNIKY where NAZEV = 'Armatury'")).toInt(), 1);
+    EXPECT_EQ(Form->RowCount(), 4);
+    EXPECT_EQ(Form->FocusedValue(QStringLiteral("NAZEV")).toString(), QStringLiteral("Armatury"));
+    EXPECT_EQ(Form->SelectedCount(), 1);
+    TMPresetList *list = Presets->List(QStringLiteral("dxmdPodniky"));
+    bool inPresets = false;
+    for (int r = 0; r < list->RowCount(); ++r)
+        inPresets = inPresets || list->Value(r, QStringLiteral("NAZEV")).toString() == QStringLiteral("Armatury");
+    EXPECT_TRUE(inPresets);
+}
+
 TEST_F(PodnikyWindowTest, PrintingAndMailNeedASelection)
 {
     EXPECT_FALSE(Form->ActionPrintEnvelopeC5->isEnabled());
