@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TFormEditKategorie::TFormEditKategorie(db::DataSet &ADataSet, QWidget *AParent) : TFormModalDialog(AParent)
@@ -28,14 +27,8 @@ TFormEditKategorie::TFormEditKategorie(db::DataSet &ADataSet, QWidget *AParent) 
     form->addRow(QStringLiteral("Název kategorie:"), edNazev);
     form->addRow(QStringLiteral("Popis kategorie:"), popis);
     form->addRow(QStringLiteral("Poznámka:"), poznamka);
-    auto *save = new QPushButton(QStringLiteral("&Uložit"), this);
-    connect(save, &QPushButton::clicked, this, &TFormEditKategorie::SaveExecute);
-    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
-    connect(cancel, &QPushButton::clicked, this, &TFormEditKategorie::CancelExecute);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons =
+        DialogButtons(this, QStringLiteral("&Uložit"), [this] { SaveExecute(); }, [this] { CancelExecute(); });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -117,14 +116,8 @@ TFormEditPodnik::TFormEditPodnik(db::DataSet &ADataSet, QWidget *AParent) : TFor
     connect(edNazev, &QLineEdit::textEdited, this, &TFormEditPodnik::NameChanged);
     connect(edICO, &QLineEdit::textChanged, this, &TFormEditPodnik::UpdateActions);
 
-    auto *save = new QPushButton(QStringLiteral("&Uložit"), this);
-    connect(save, &QPushButton::clicked, this, &TFormEditPodnik::SaveExecute);
-    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
-    connect(cancel, &QPushButton::clicked, this, &TFormEditPodnik::CancelExecute);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons =
+        DialogButtons(this, QStringLiteral("&Uložit"), [this] { SaveExecute(); }, [this] { CancelExecute(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
     layout->addLayout(buttons);

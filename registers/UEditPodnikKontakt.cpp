@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -66,14 +65,8 @@ TFormEditPodnikKontakt::TFormEditPodnikKontakt(db::DataSet &ADataSet, const QStr
     connect(edJmeno, &QLineEdit::textEdited, this, [this] { NameEdited(edJmeno); });
     connect(edPrijmeni, &QLineEdit::textEdited, this, [this] { NameEdited(edPrijmeni); });
 
-    auto *save = new QPushButton(QStringLiteral("&Uložit"), this);
-    connect(save, &QPushButton::clicked, this, &TFormEditPodnikKontakt::SaveExecute);
-    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons =
+        DialogButtons(this, QStringLiteral("&Uložit"), [this] { SaveExecute(); }, [this] { SetModalResult(mrCancel); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addLayout(buttons);

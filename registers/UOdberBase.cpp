@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,16 +98,8 @@ TFormEditOdberBase::TFormEditOdberBase(TOdberKind AKind, const QString &ATable, 
     connect(cbDivize, &TMLookupComboBox::KeyValueChanged, this, [this] { KeyChanged(); });
     connect(edEvCislo, &QLineEdit::textChanged, this, [this] { KeyChanged(); });
 
-    auto *save = new QPushButton(QStringLiteral("&Uložit"), this);
-    save->setObjectName(QStringLiteral("btnSave"));
-    save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, &TFormEditOdberBase::SaveExecute);
-    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
-    connect(cancel, &QPushButton::clicked, this, &TFormEditOdberBase::CancelExecute);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons =
+        DialogButtons(this, QStringLiteral("&Uložit"), [this] { SaveExecute(); }, [this] { CancelExecute(); });
     auto *columns = new QHBoxLayout;
     columns->addLayout(FKeyLayout, 1);
     columns->addLayout(FContactLayout, 1);

@@ -3,9 +3,10 @@
 #include "core/base/UWendlorRegistry.h"
 
 #include <QCheckBox>
+#include "registers/URegisterForms.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -46,15 +47,8 @@ TFormPrintLabelsDialog::TFormPrintLabelsDialog(QWidget *AParent) : TFormModalDia
     form->addRow(QStringLiteral("Počet řádků:"), sePocetRadku);
     form->addRow(QStringLiteral("Vynechat řádků:"), seVynechat);
     form->addRow(QString(), cbOkraje);
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &TFormPrintLabelsDialog::OKExecute);
-    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons =
+        DialogButtons(this, QStringLiteral("&OK"), [this] { OKExecute(); }, [this] { SetModalResult(mrCancel); });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -7,7 +7,9 @@
 
 #include <QFormLayout>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 
 QLineEdit *AddBoundLine(TFormZuvuBase &AForm, QFormLayout *ALayout, const QString &ACaption, db::DataSet &ADataSet,
@@ -18,6 +20,23 @@ QLineEdit *AddBoundLine(TFormZuvuBase &AForm, QFormLayout *ALayout, const QStrin
     ALayout->addRow(ACaption, editor);
     AForm.Bindings().Bind(editor, &ADataSet, AField);
     return editor;
+}
+
+QHBoxLayout *DialogButtons(QWidget *AOwner, const QString &AOkCaption, std::function<void()> AOk,
+                           std::function<void()> ACancel)
+{
+    auto *ok = new QPushButton(AOkCaption, AOwner);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, AOwner, std::move(AOk));
+    auto *cancel = new QPushButton(QStringLiteral("&Storno"), AOwner);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(cancel, &QPushButton::clicked, AOwner, std::move(ACancel));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
 }
 
 bool IsEditing(const db::DataSet &ADataSet)

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <utility>
 
 class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class TFormZuvuBase;
 
@@ -22,6 +24,10 @@ class DataSet;
 // ADataSet through AForm's bindings, as a row of ALayout.
 QLineEdit *AddBoundLine(TFormZuvuBase &AForm, QFormLayout *ALayout, const QString &ACaption, db::DataSet &ADataSet,
                         const QString &AField, QLineEdit *AEditor = nullptr);
+// The dialog's row of buttons: AOkCaption ("&Uložit", the default button)
+// and "&Storno", right-aligned.
+QHBoxLayout *DialogButtons(QWidget *AOwner, const QString &AOkCaption, std::function<void()> AOk,
+                           std::function<void()> ACancel);
 // Inserting or editing a row.
 bool IsEditing(const db::DataSet &ADataSet);
 // Cancels a row being inserted or edited.
