@@ -512,7 +512,10 @@ bool OpenWebPageText(const QString &AText)
     if (text.isEmpty())
         return false;
     const bool hasScheme = QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:")).match(text).hasMatch();
-    return OpenWebPage(QUrl(hasScheme ? text : QStringLiteral("http://") + text, QUrl::StrictMode));
+    const QUrl url(hasScheme ? text : QStringLiteral("http://") + text, QUrl::StrictMode);
+    if (!url.isValid())
+        throw EMEAresError(QStringLiteral("Adresu \"%1\" nelze otevřít: jen http:// a https://").arg(text));
+    return OpenWebPage(url);
 }
 
 void SetInternetCheck(TMInternetCheck ACheck)

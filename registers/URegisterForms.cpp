@@ -6,6 +6,8 @@
 #include "platform/db/Transaction.h"
 
 #include <QFormLayout>
+#include <ibase.h>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,6 +21,12 @@ QLineEdit *AddBoundLine(TFormZuvuBase &AForm, QFormLayout *ALayout, const QStrin
     editor->setObjectName(QStringLiteral("ed") + AField);
     ALayout->addRow(ACaption, editor);
     AForm.Bindings().Bind(editor, &ADataSet, AField);
+    // A free text is as long as its column takes (a masked one keeps its mask).
+    if (const int index = ADataSet.FieldIndex(AField); index >= 0 && !editor->validator()) {
+        const db::FieldDef &field = ADataSet.Field(index);
+        if ((field.SqlType == SQL_TEXT || field.SqlType == SQL_VARYING) && field.Size > 0)
+            editor->setMaxLength(field.Size);
+    }
     return editor;
 }
 

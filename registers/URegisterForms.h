@@ -21,7 +21,8 @@ class DataSet;
 }
 
 // A new QLineEdit (or AEditor) named "ed" + AField, bound to AField of
-// ADataSet through AForm's bindings, as a row of ALayout.
+// ADataSet through AForm's bindings, as a row of ALayout; an unmasked
+// editor takes no more characters than the column (of an open dataset).
 QLineEdit *AddBoundLine(TFormZuvuBase &AForm, QFormLayout *ALayout, const QString &ACaption, db::DataSet &ADataSet,
                         const QString &AField, QLineEdit *AEditor = nullptr);
 // The dialog's row of buttons: AOkCaption ("&Uložit", the default button)

@@ -223,6 +223,27 @@ TEST_F(AresTest, RegisterActionOpensOnlyTheRegistersPage)
     EXPECT_EQ(opened.size(), 1);
 }
 
+TEST_F(AresTest, TypedWebAddressesOpenOnlyAsHttp)
+{
+    QList<QUrl> opened;
+    SetWebPageOpener([&](const QUrl &AUrl) {
+        opened << AUrl;
+        return true;
+    });
+    EXPECT_TRUE(OpenWebPageText(QStringLiteral(" www.kovo.cz ")));
+    EXPECT_TRUE(OpenWebPageText(QStringLiteral("https://kovo.cz/o-nas?x=1")));
+    EXPECT_FALSE(OpenWebPageText(QStringLiteral("  ")));
+    for (const char *bad : {"javascript:alert(1)", "file:///etc/passwd", "mailto:a@b.cz", "--help", "http://a b"})
+        EXPECT_EQ(ErrorOf([&] { OpenWebPageText(QString::fromLatin1(bad)); }),
+                  QStringLiteral("Adresu \"%1\" nelze otevřít: jen http:// a https://").arg(QString::fromLatin1(bad)))
+            << bad;
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("http://www.kovo.cz"));
+    EXPECT_EQ(opened[1].toString(), QStringLiteral("https://kovo.cz/o-nas?x=1"));
+    for (const QUrl &url : opened)
+        EXPECT_TRUE(url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) << url.toString().toStdString();
+}
+
 TEST_F(AresTest, SearchDialogSkipsTheICQueryWhenItsBoxIsEmpty)
 {
     TAresTestServer server;

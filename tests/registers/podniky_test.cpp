@@ -95,6 +95,7 @@ TEST_F(PodnikyDBTest, NewCompanyTypedNameLeadsTheAddressAndIsSaved)
     TFormEditPodnik dialog(*podniky);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Nový podnik"));
     EXPECT_FALSE(dialog.Tabs->isTabVisible(2));
+    EXPECT_EQ(dialog.edNazev->maxLength(), 100); // the column's length
     QTest::keyClicks(dialog.edNazev, QStringLiteral("Kovo"));
     EXPECT_EQ(dialog.mmAdresa->toPlainText(), QStringLiteral("Kovo"));
     dialog.mmAdresa->setPlainText(QStringLiteral("Kovo\nDlouhá 1\n602 00 Brno"));
