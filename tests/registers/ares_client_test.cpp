@@ -1,6 +1,7 @@
 // The business-register client: checks, address texts, replies read from
 // the register's documents, and the queries a loopback server sees.
 #include "core/CoreTestApp.h"
+#include "core/base/UWendlorRegistry.h"
 #include "registers/MEAres.h"
 #include "registers/MEAresSearchFirm.h"
 #include "support/ErrorOf.h"
@@ -8,6 +9,7 @@
 #include "tests/registers/ares_test_server.h"
 
 #include <QLineEdit>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +289,17 @@ TEST_F(AresTest, SearchDialogReportsNoRecordsAndTheICQueryFirst)
     server.SetReply(QStringLiteral("*"), aresreplies::Error("chyba"));
     EXPECT_EQ(ErrorOf([&] { dialog.ActionSearchExecute(); }), QStringLiteral("Chybové hlášení ARES:\r\nchyba"));
     EXPECT_EQ(dialog.RowCount(), 0);
+}
+
+TEST_F(AresTest, RegisterAddressIsASettingWithASecureDefault)
+{
+    const QString key = QStringLiteral("Software/Vestrin/Wendlor/AresHost");
+    MEOpenHive(TMEHive::Machine)->remove(key);
+    EXPECT_EQ(TWendlorRegistry().AresHost(), QStringLiteral("https://wwwinfo.mfcr.cz"));
+    MEOpenHive(TMEHive::Machine)->setValue(key, QStringLiteral("http://127.0.0.1:8080/"));
+    EXPECT_EQ(TWendlorRegistry().AresHost(), QStringLiteral("http://127.0.0.1:8080"));
+    MEOpenHive(TMEHive::Machine)->remove(key);
+    // A request goes to the register's path below it.
+    EXPECT_EQ(TXMLAresWWW(QStringLiteral("http://127.0.0.1:8080")).ICURL(QStringLiteral("12345678"), aresRES).toString(),
+              QStringLiteral("http://127.0.0.1:8080/cgi-bin/ares/darv_res.cgi?ico=12345678"));
 }
