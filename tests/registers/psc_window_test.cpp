@@ -1,7 +1,13 @@
 // The post-code window: the letters of the towns in Czech order, the rows
 // and count of a letter, a letter without a town.
+#include "core/UMain.h"
 #include "registers/UPSC.h"
+#include "registers/UPodniky.h"
 #include "tests/registers/registers_fixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +60,25 @@ TEST_F(PSCWindowTest, LettersInCzechOrderAndTheRowsOfALetter)
     form.SelectFirstChar(QString());
     EXPECT_EQ(form.RowCount(), 7);
     EXPECT_EQ(form.FirstChar(), QString());
+}
+
+TEST_F(PSCWindowTest, OpenersKeepOneWindowAndTheAddressBookFocusesItsFirstCompany)
+{
+    Exec(QStringLiteral("insert into PODNIKY (ID, NAZEV) values (gen_id(GEN_PODNIKY_ID, 1), 'Kovo')"));
+    TMainForm main(QStringList{});
+    ShowPSC();
+    ShowPSC();
+    ShowPodniky();
+    ShowPodniky();
+    ASSERT_EQ(main.MDIArea()->subWindowList().size(), 2);
+    TFormPodniky *podniky = nullptr;
+    for (QMdiSubWindow *window : main.MDIArea()->subWindowList())
+        if (auto *form = qobject_cast<TFormPodniky *>(window->widget()))
+            podniky = form;
+    ASSERT_TRUE(podniky);
+    EXPECT_TRUE(podniky->tvPodnik->currentIndex().isValid());
+    EXPECT_EQ(podniky->SelectedCount(), 1);
+    EXPECT_EQ(main.SBText(TMainForm::SBPanelMainInfo), QStringLiteral("Adresář firem, 1 záznamů, vybráno 1 záznamů"));
+    for (QMdiSubWindow *window : main.MDIArea()->subWindowList())
+        window->close();
 }
