@@ -43,7 +43,10 @@
 #include "registers/UEditPresetEN.h"
 #include "registers/UFindWelder.h"
 #include "registers/UOpravaSvarece.h"
+#include "registers/UOdberSkola.h"
+#include "registers/UOdberTechnolog.h"
 #include "registers/UPSC.h"
+#include "registers/UPresets.h"
 #include "registers/UPodniky.h"
 #include "registers/UPresetZakladni.h"
 #include "registers/UQualifications.h"
@@ -195,6 +198,12 @@ int Run(TMApplication &AApp)
     mainForm->SetOpeners(ProgramOpeners());
     // Windows take the national body's data module through the form base.
     RegisterDMANB();
+    // The settings window's school and technologist dialogs, and the pick
+    // lists of the company and country editors.
+    SetAppSettingsRecordEditors(EditSkola, EditTechnolog);
+    TMEditRepository::SetSelectCompanyForEdit(
+        [](QWidget *AEditor) { return SelectCompanyForEdit(AEditor, QStringLiteral("NAZEV"), QString()); });
+    TMEditRepository::SetSelectStateForEdit(SelectStateForEdit);
     const TMainForm::TMSettings settings = MainFormSettings();
     mainForm->SetSettings(settings);
     // From here every unhandled error ends in the error-report dialog.

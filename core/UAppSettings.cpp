@@ -358,6 +358,28 @@ void TFormSetApp::AddCardPages()
     FrameCardsDelnici = add(TFrameSetAppCards::ckDelnici, QStringLiteral("Zaškolení pracovníci"));
 }
 
+namespace {
+
+TSetAppRecordEditor &SkolaEditor()
+{
+    static TSetAppRecordEditor editor;
+    return editor;
+}
+
+TSetAppRecordEditor &TechnologEditor()
+{
+    static TSetAppRecordEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void SetAppSettingsRecordEditors(TSetAppRecordEditor ASkola, TSetAppRecordEditor ATechnolog)
+{
+    SkolaEditor() = std::move(ASkola);
+    TechnologEditor() = std::move(ATechnolog);
+}
+
 void TFormSetApp::AddListPages()
 {
     if (!FDM || !FConnection)
@@ -365,9 +387,16 @@ void TFormSetApp::AddListPages()
     FTransaction = std::make_unique<db::Transaction>(*FConnection);
     const auto add = [&](TFrameSetAppList::TListKind AKind, const QString &AGroup, const QString &AItemCaption) {
         auto *frame = new TFrameSetAppList(AKind, *FDM, *FTransaction, this);
-        // The record dialogs of the registers are not part of the program
-        // yet: their use says so and leaves the row as it was.
-        frame->OnEditRecord = [](QWidget *, db::DataSet &) -> bool { RaiseNotBuiltYet(); };
+        // The record dialogs of the registers; without them the use says
+        // so and leaves the row as it was.
+        const TSetAppRecordEditor &editor = AKind == TFrameSetAppList::lkSchools     ? SkolaEditor()
+                                            : AKind == TFrameSetAppList::lkTechnics ? TechnologEditor()
+                                                                                    : TSetAppRecordEditor();
+        frame->OnEditRecord = [editor](QWidget *, db::DataSet &ADataSet) -> bool {
+            if (!editor)
+                RaiseNotBuiltYet();
+            return editor(ADataSet);
+        };
         frame->OnShowOwner = [this](bool AVisible) { setVisible(AVisible); };
         AddPage(AGroup, AItemCaption, frame->Caption(), frame, [frame] {
             if (!frame->Loaded())

@@ -143,3 +143,9 @@ private:
 // Closes the list windows (when the main window agrees), shows the settings
 // window and answers whether it closed with OK.
 bool ShowSetApp();
+
+// The record dialogs of the school and technologist lists (the registers
+// set them at start-up): the dataset is in insert or edit state; true when
+// the dialog posted it. Unset, the lists say the dialog is not available yet.
+using TSetAppRecordEditor = std::function<bool(db::DataSet &ADataSet)>;
+void SetAppSettingsRecordEditors(TSetAppRecordEditor ASkola, TSetAppRecordEditor ATechnolog);

@@ -6,7 +6,6 @@
 #include "core/UMDataSetHelpers.h"
 #include "core/UMEditRepository.h"
 #include "core/UMLocaleCorrect.h"
-#include "core/UMNotBuiltYet.h"
 #include "core/base/MEUtils.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "dbadmin/UMFIBDatabaseClassHelpers.h"
@@ -15,6 +14,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "registers/UFindWelder.h"
+#include "registers/UPresets.h"
 #include "registers/UWelderChanged.h"
 #include "registers/UWelderIDsOnline.h"
 
@@ -38,8 +38,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-std::function<QString(const QString &ACode)> TFormEditWelder::SelectState = [](const QString &) -> QString {
-    RaiseNotBuiltYet();
+std::function<QString(const QString &ACode)> TFormEditWelder::SelectState = [](const QString &ACode) {
+    QString state = ACode;
+    return ::SelectState(state) ? state : QString();
 };
 std::function<qint64(const TMERCRec &ARC)> TFormEditWelder::FindWelderOnlineByRC = [](const TMERCRec &ARC) {
     return ::FindWelderOnlineByRC(ARC);

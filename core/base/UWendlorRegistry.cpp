@@ -219,6 +219,11 @@ void TWendlorRegistry::LoadProperties()
     FAppDir = root.ReadString(QStringLiteral("AppDir"), QString());
     FCipherKey = root.ReadString(QStringLiteral("CipherKey"), QLatin1String(DefaultCipherKey));
     FUpdateHost = root.ReadString(QStringLiteral("UpdateHost"), QLatin1String(DefaultUpdateHost));
+    FAresHost = root.ReadString(QStringLiteral("AresHost"), QLatin1String(DefaultAresHost));
+    if (FAresHost.isEmpty())
+        FAresHost = QLatin1String(DefaultAresHost);
+    while (FAresHost.endsWith(QLatin1Char('/')))
+        FAresHost.chop(1);
     FArchivePassword = root.ReadString(QStringLiteral("ArchivePassword"), QLatin1String(DefaultArchivePassword));
     if (FArchivePassword.isEmpty())
         FArchivePassword = QLatin1String(DefaultArchivePassword);

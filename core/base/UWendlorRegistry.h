@@ -41,6 +41,8 @@ public:
     static constexpr const char *DefaultCipherKey = "!#*QwN^%&zRk";
     // Default of the update feed's address (setting UpdateHost).
     static constexpr const char *DefaultUpdateHost = "https://www.vestrin.cz";
+    // Default of the business register's address (setting AresHost).
+    static constexpr const char *DefaultAresHost = "https://wwwinfo.mfcr.cz";
     // Default of the password of the backup archives (setting
     // ArchivePassword).
     static constexpr const char *DefaultArchivePassword = "%k47w&bQz";
@@ -65,6 +67,8 @@ public:
     QString AppDir() const { return FAppDir; }
     QString CipherKey() const { return FCipherKey; }
     QString UpdateHost() const { return FUpdateHost; }
+    // The business register's scheme and host, without a trailing slash.
+    QString AresHost() const { return FAresHost; }
     QString ArchivePassword() const { return FArchivePassword; }
     QString XMLDBScriptKey() const { return FXMLDBScriptKey; }
     // The maker's support (setting SupportMail, a mailto: address): the
@@ -192,7 +196,7 @@ private:
     QString Cipher(const QString &AText, bool AEncrypt) const;
 
     QString FANBServer, FANBDatabase, FANBPassword;
-    QString FAppDir, FCipherKey, FUpdateHost, FArchivePassword, FXMLDBScriptKey, FSupportMail, FSupportMailAddress,
+    QString FAppDir, FCipherKey, FUpdateHost, FAresHost, FArchivePassword, FXMLDBScriptKey, FSupportMail, FSupportMailAddress,
         FSupportMailName;
     bool FDBIsEmbedded = false;
     TProtocol FDBProtocol = TCP;

@@ -1,9 +1,12 @@
-// The welder records that reach the national body: the personal-data
-// dialog's "Načíst z ANB" and the qualification dialog's welder fetched by
-// ID, against the stand-in of the national body's database on the server.
+// The registers' dialogs that reach the national body: the personal-data
+// dialog's "Načíst z ANB", the qualification dialog's welder fetched by ID
+// and the technologist dialog's welder import, against the stand-in of the
+// national body's database on the server.
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
 #include "registers/UEditQualification.h"
+#include "registers/UInputPIN.h"
+#include "registers/UOdberTechnolog.h"
 #include "registers/UOpravaSvarece.h"
 #include "tests/registers/anb_fixture.h"
 
@@ -75,6 +78,16 @@ TEST_F(ANBWelderRecordsTest, AQualificationsWorkerMissingHereIsFetchedByID)
     EXPECT_EQ(rows.Value(QStringLiteral("IDSVARECE")).toLongLong(), 2200);
     EXPECT_EQ(dialog.lblJmeno->text(), QStringLiteral("ČERNÁ Jan"));
     EXPECT_FALSE(IsDMANBConnected()) << "the module is given back";
+}
+
+TEST_F(ANBWelderRecordsTest, TheTechnologistDialogsImportAsksThePINAndBringsHisWelders)
+{
+    ANB_REQUIRE_SERVER();
+    TDMANB *module = GetDMANB(true);
+    AcceptNextDialog<TFormInputPIN>([](TFormInputPIN &ADialog) { ADialog.cxmePIN->setText(QStringLiteral("12345")); });
+    EXPECT_EQ(TechnologistWeldersImport(*module, TCustomer::Create(QStringLiteral("T"), 1, 0, 5)), 3);
+    FreeDMANB();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from OSOBNI")).toInt(), 3);
 }
 
 } // namespace
