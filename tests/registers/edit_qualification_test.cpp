@@ -10,8 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "registers/UEditQualification.h"
 #include "registers/UOpravaSvarece.h"
-#include "tests/core/CoreTestApp.h"
-#include "tests/core/dm1_fixture.h"
+#include "tests/registers/registers_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,24 +21,15 @@
 
 namespace {
 
-class EditQualificationTest : public DM1Test
+class EditQualificationTest : public RegistersDBTest
 {
 protected:
     void SetUp() override
     {
-        EnsureWidgetApp();
-        DM1Test::SetUp();
+        RegistersDBTest::SetUp();
         Exec(QStringLiteral("insert into OPRAVNENIDRUHY (ID, NAZEV, PLATNOST) values (1, 'Jeřábník', 730)"));
         Exec(QStringLiteral("insert into OPRAVNENIDRUHY (ID, NAZEV, PLATNOST) values (2, 'Vazač', null)"));
         Exec(QStringLiteral("insert into OPRAVNENIDRUHY (ID, NAZEV, PLATNOST) values (3, 'Den', 1)"));
-        Presets = std::make_unique<TDMPresets>(*DM);
-        SetDMPresets(Presets.get());
-        DM->SetPresets(Presets.get());
-        TMEditRepository::SetListResolver([](const QString &AName) -> QAbstractItemModel * {
-            return DMPresets() ? DMPresets()->List(AName) : nullptr;
-        });
-        Login();
-        SetDM1(DM.get());
         FormerImport = TFormEditQualification::ImportWelderFromANB;
 
         Transaction = std::make_unique<db::Transaction>(DM->Database());
@@ -57,12 +47,7 @@ protected:
         SetDMANBService({});
         Rows.reset();
         Transaction.reset();
-        TMEditRepository::SetListResolver({});
-        SetDM1(nullptr);
-        DM.reset();
-        SetDMPresets(nullptr);
-        Presets.reset();
-        DM1Test::TearDown();
+        RegistersDBTest::TearDown();
     }
 
     qint64 AddWelder(const QString &ARC, QChar ARC1, const QString &APrijmeni, qint64 AID = 0)
@@ -122,7 +107,6 @@ protected:
         });
     }
 
-    std::unique_ptr<TDMPresets> Presets;
     std::unique_ptr<db::Transaction> Transaction;
     std::unique_ptr<db::DataSet> Rows;
     decltype(TFormEditQualification::ImportWelderFromANB) FormerImport;

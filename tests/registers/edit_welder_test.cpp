@@ -10,8 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UWelderChanged.h"
-#include "tests/core/CoreTestApp.h"
-#include "tests/core/dm1_fixture.h"
+#include "tests/registers/registers_fixture.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -24,22 +23,14 @@
 
 namespace {
 
-class EditWelderTest : public DM1Test
+class EditWelderTest : public RegistersDBTest
 {
 protected:
     void SetUp() override
     {
-        EnsureWidgetApp();
-        DM1Test::SetUp();
+        RegistersDBTest::SetUp();
         Exec(QStringLiteral("insert into PODNIKY (NAZEV, MESTO) values ('KOVO a.s.', 'Brno')"));
-        Presets = std::make_unique<TDMPresets>(*DM);
-        SetDMPresets(Presets.get());
-        DM->SetPresets(Presets.get());
-        TMEditRepository::SetListResolver([](const QString &AName) -> QAbstractItemModel * {
-            return DMPresets() ? DMPresets()->List(AName) : nullptr;
-        });
-        Login();
-        SetDM1(DM.get());
+        Presets->OpenDatasets(true);
         FormerSelectState = TFormEditWelder::SelectState;
         FormerFindOnline = TFormEditWelder::FindWelderOnlineByRC;
         TFormEditWelder::SelectState = [this](const QString &ACode) {
@@ -52,12 +43,7 @@ protected:
     {
         TFormEditWelder::SelectState = FormerSelectState;
         TFormEditWelder::FindWelderOnlineByRC = FormerFindOnline;
-        TMEditRepository::SetListResolver({});
-        SetDM1(nullptr);
-        DM.reset();
-        SetDMPresets(nullptr);
-        Presets.reset();
-        DM1Test::TearDown();
+        RegistersDBTest::TearDown();
     }
 
     std::unique_ptr<TFormEditWelder> NewWelderDialog()
@@ -110,7 +96,6 @@ protected:
                                           {{QStringLiteral("I"), AID}});
     }
 
-    std::unique_ptr<TDMPresets> Presets;
     decltype(TFormEditWelder::SelectState) FormerSelectState;
     decltype(TFormEditWelder::FindWelderOnlineByRC) FormerFindOnline;
     QStringList PickerOpenedOn;
