@@ -1277,14 +1277,14 @@ void TFormZkouska::RefreshForm()
 
 bool TFormZkouska::GetCanInsertZkouska() const
 {
-    return FCanInsertZkouska;
+    return gbZkouska->isEnabledTo(this);
 }
 
 void TFormZkouska::SetCanInsertZkouska(bool AValue)
 {
-    FCanInsertZkouska = AValue;
     // Controls with their own state (Tag not 0) keep it.
     for (QGroupBox *box : {gbWelder, gbZkouska}) {
+        box->setEnabled(AValue);
         for (QWidget *w : box->findChildren<QWidget *>()) {
             if (w->property("Tag").toInt() == 0)
                 w->setEnabled(AValue);

@@ -320,5 +320,4 @@ private:
     QString FFindSelectSQL;
     std::unique_ptr<TWelderLookup> FLookup;
     QHash<QString, QVariant> FCustomerPINs;
-    bool FCanInsertZkouska = true;
 };

@@ -23,6 +23,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <type_traits>
+
 class TTestProtocol : public TProtocol705
 {
 public:
@@ -169,47 +171,53 @@ public:
     int Loaded = 0;
 };
 
-class ExamWindowTest : public DM1Test
+// The fixture over a plain data module (DM1Test) or over the national
+// body's stand-in (ANBTest).
+template <class TBase>
+class ExamWindowTestT : public TBase
 {
 protected:
     void SetUp() override
     {
         EnsureWidgetApp();
-        DM1Test::SetUp();
-        Exec(QStringLiteral("insert into TECHNOLOGOVE (ZO, DIVIZE, EVCISLO, JMENO, PRIJMENI) values (1, 0, 7, 'Jan', 'Svoboda')"));
-        Presets = std::make_unique<TDMPresets>(*DM);
+        TBase::SetUp();
+        this->Exec(QStringLiteral("insert into TECHNOLOGOVE (ZO, DIVIZE, EVCISLO, JMENO, PRIJMENI) values (1, 0, 7, 'Jan', 'Svoboda')"));
+        Presets = std::make_unique<TDMPresets>(*this->DM);
         SetDMPresets(Presets.get());
-        DM->SetPresets(Presets.get());
+        this->DM->SetPresets(Presets.get());
         TMEditRepository::SetListResolver([](const QString &AName) -> QAbstractItemModel * {
             return DMPresets() ? DMPresets()->List(AName) : nullptr;
         });
-        Login();
-        SetDM1(DM.get());
+        if constexpr (std::is_same_v<TBase, DM1Test>)
+            this->Login();
+        SetDM1(this->DM.get());
         Presets->OpenDatasets(true);
     }
 
     void TearDown() override
     {
         Window.reset();
-        SetDMANBService({});
         TMEditRepository::SetListResolver({});
-        SetDM1(nullptr);
-        DM.reset();
+        if constexpr (std::is_same_v<TBase, DM1Test>) {
+            SetDMANBService({});
+            SetDM1(nullptr);
+            this->DM.reset();
+        }
         SetDMPresets(nullptr);
         Presets.reset();
-        DM1Test::TearDown();
+        TBase::TearDown();
     }
 
     void AddProtocol(int ANumber, const QDate &ADate, bool AClosed = false)
     {
-        Exec(QStringLiteral("insert into APROTOKOLYPERIODY (ZO, DIVIZE, EVCISLO, PROTOKOL, DATUMZKOUSKY, UZAVRENO) "
+        this->Exec(QStringLiteral("insert into APROTOKOLYPERIODY (ZO, DIVIZE, EVCISLO, PROTOKOL, DATUMZKOUSKY, UZAVRENO) "
                             "values (1, 0, 7, :P, :D, :U)"),
              {{QStringLiteral("P"), ANumber}, {QStringLiteral("D"), ADate}, {QStringLiteral("U"), AClosed ? 1 : 0}});
     }
 
     void AddExam(int AProtocol, qint64 AWelderID)
     {
-        Exec(QStringLiteral("insert into APERIODY (ZO, DIVIZE, EVCISLO, PROTOKOL, IDSVARECE, BEZP610) "
+        this->Exec(QStringLiteral("insert into APERIODY (ZO, DIVIZE, EVCISLO, PROTOKOL, IDSVARECE, BEZP610) "
                             "values (1, 0, 7, :P, :I, 1)"),
              {{QStringLiteral("P"), AProtocol}, {QStringLiteral("I"), AWelderID}});
     }
@@ -222,12 +230,12 @@ protected:
                            {QStringLiteral("P"), APrijmeni}};
         if (AID != 0) {
             params.insert(QStringLiteral("I"), AID);
-            Exec(QStringLiteral("insert into OSOBNI (IDSVARECE, DATUMNAR, DATUMNAR1, PRIJMENI, JMENO, ZAMESTNAVATEL) "
+            this->Exec(QStringLiteral("insert into OSOBNI (IDSVARECE, DATUMNAR, DATUMNAR1, PRIJMENI, JMENO, ZAMESTNAVATEL) "
                                 "values (:I, :D, :C, :P, 'Jan', 'KOVO a.s.')"),
                  params);
             return AID;
         }
-        return Value(QStringLiteral("execute procedure PROC_PRIDEJSVARECE(:D, :C, :P, 'Jan')"), params).toLongLong();
+        return this->Value(QStringLiteral("execute procedure PROC_PRIDEJSVARECE(:D, :C, :P, 'Jan')"), params).toLongLong();
     }
 
     TFormTestZkouska &OpenWindow(bool AWithBasicExams = true)
@@ -277,3 +285,5 @@ protected:
     std::unique_ptr<TDMPresets> Presets;
     std::unique_ptr<TFormTestZkouska> Window;
 };
+
+using ExamWindowTest = ExamWindowTestT<DM1Test>;

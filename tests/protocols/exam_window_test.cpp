@@ -134,7 +134,8 @@ TEST_F(ExamWindowTest, ClosingAndUnlockingSwitchTheExamBox)
     EXPECT_FALSE(Window->GetCanInsertZkouska());
     EXPECT_FALSE(Window->btnSave->isEnabled());
     EXPECT_FALSE(Window->cxmeRC->isEnabled());
-    EXPECT_TRUE(Window->btnNewProtocol->isEnabled()) << "a control with its own state keeps it";
+    EXPECT_FALSE(Window->btnNewProtocol->testAttribute(Qt::WA_ForceDisabled)) << "a control with its own state keeps it";
+    EXPECT_TRUE(Window->ActionNewProtocol->isEnabled());
     EXPECT_TRUE(Window->ActionUnlockProtocol->isEnabled());
     EXPECT_EQ(Window->property("StatusText").toString(), QStringLiteral("protokol 1, 0 zkoušek"));
 
