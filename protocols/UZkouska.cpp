@@ -1267,7 +1267,7 @@ void TFormZkouska::RefreshForm()
         SetCanInsertZkouska(protocol && !protocol->GetClosed());
         text = protocol ? MEFormat(QStringLiteral("protokol %1, %2 zkoušek"), protocol->GetCaption(),
                                    protocol->GetRecordCount())
-                        : QStringLiteral("Není\u00ADvybrán žádný protokol");
+                        : QStringLiteral("Není\u00AD vybrán žádný protokol");
     }
     setProperty("StatusText", text);
     if (TDM1 *dm = DM1(); dm && dm->MainWindow())

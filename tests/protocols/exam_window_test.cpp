@@ -162,7 +162,7 @@ TEST_F(ExamWindowTest, NoProtocolSelectedShowsItsStatusText)
 {
     OpenWindow();
     EXPECT_EQ(Window->GetSelectedProtocol(), nullptr);
-    EXPECT_EQ(Window->property("StatusText").toString(), QStringLiteral("Není\u00ADvybrán žádný protokol"));
+    EXPECT_EQ(Window->property("StatusText").toString(), QStringLiteral("Není\u00AD vybrán žádný protokol"));
     EXPECT_FALSE(Window->GetCanInsertZkouska());
 }
 
