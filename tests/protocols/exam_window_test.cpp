@@ -5,6 +5,7 @@
 #include "exam_window_fixture.h"
 
 #include <QAction>
+#include "examrules/UMEWelderPersonData.h"
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,6 +242,37 @@ TEST_F(ExamWindowTest, ANewProtocolIsAddedAndChosen)
     EXPECT_EQ(Window->GetSelectedProtocol()->GetProtocolNumber(), 2);
     EXPECT_EQ(VisibleTree(), (QStringList{QStringLiteral("2024"), QStringLiteral("  1"), QStringLiteral("2025"),
                                           QStringLiteral("  2")}));
+}
+
+TEST_F(ExamWindowTest, ACardIsBookedForASchoolsWelderOnly)
+{
+    Exec(QStringLiteral("insert into SKOLY (ZO, DIVIZE, EVCISLO) values (1, 0, 3)"));
+    Presets->OpenDatasets(true);
+    AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("NOVÁK"), 11);
+    db::Transaction transaction(DM->Database());
+
+    // A technologist's welder gets none, and a card held before is cleared.
+    OpenWindow();
+    Window->cxmeRC->setText(QStringLiteral("ID 11"));
+    ASSERT_TRUE(Window->LoadWelder());
+    TPrukazRec card;
+    card.SetPrukaz1(9);
+    Window->BookWelderCard(transaction, card);
+    EXPECT_EQ(card.Prukaz1(), 0);
+    EXPECT_TRUE(card.Prukaz2().isEmpty());
+
+    TSchoolWindow school;
+    school.Open();
+    ASSERT_EQ(school.GetSelectedCustomer().CustType, QLatin1Char('S'));
+    school.BookWelderCard(transaction, card);
+    EXPECT_TRUE(card.Prukaz2().isEmpty()) << "no welder in the box, no card";
+    school.cxmeRC->setText(QStringLiteral("ID 11"));
+    ASSERT_TRUE(school.LoadWelder());
+    school.BookWelderCard(transaction, card);
+    EXPECT_EQ(card.Prukaz1(), 1);
+    EXPECT_FALSE(card.Prukaz2().isEmpty());
+    EXPECT_TRUE(transaction.Active()) << "booked in the transaction given";
+    transaction.Rollback();
 }
 
 TEST_F(ExamWindowTest, TheConsentGoesThroughItsHook)

@@ -281,4 +281,18 @@ TEST_F(WelderBoxANBTest, AMissingIDIsImportedFromTheNationalBody)
     EXPECT_FALSE(IsDMANBConnected()) << "the module is given back";
 }
 
+TEST_F(WelderBoxANBTest, TheExamsWeldersAreUpdatedFromTheNationalBody)
+{
+    ANB_REQUIRE_SERVER();
+    AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("STARÉ JMÉNO"), 220);
+    AddProtocol(1, QDate(2024, 1, 1));
+    AddExam(1, 220);
+    OpenWindow();
+    ASSERT_EQ(Window->pFIBDataSetZkousky->RecordCount(), 1);
+    EXPECT_EQ(Window->UpdateWelderIDsFromANB(), 1);
+    EXPECT_EQ(Window->pFIBDataSetZkousky->Value(QStringLiteral("C_JMENO")).toString(), QStringLiteral("KŘÍŽ Jiří"))
+        << "the exams are read again";
+    EXPECT_FALSE(IsDMANBConnected()) << "the module is given back";
+}
+
 } // namespace
