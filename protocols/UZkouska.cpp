@@ -84,7 +84,24 @@ QVariant RCSupplementFromText(const QString &AUnformatted)
     return QStringLiteral("1");
 }
 
+// The result column of the exam grid: its text and its pass-fail colour.
+class TProspelDelegate : public TMGridStyleDelegate
+{
+public:
+    explicit TProspelDelegate(QObject *AParent) : TMGridStyleDelegate(TMGridStyleRule::Vyhovel, AParent) {}
+    QString displayText(const QVariant &AValue, const QLocale &) const override { return ProspelText(AValue); }
+};
+
 } // namespace
+
+QString ProspelText(const QVariant &AValue)
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return QStringLiteral("nezadáno");
+    const QString text = AValue.toString().trimmed();
+    const bool failed = text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    return failed ? QStringLiteral("nevyhověl") : QStringLiteral("vyhověl");
+}
 
 // ===================================================================== model
 
@@ -489,12 +506,12 @@ void TFormZkouska::BuildWidgets()
     connect(tvWelder->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     connect(ActionSelectPrintAllZk, &QAction::triggered, tvWelder, &QTableView::selectAll);
     connect(ActionUnselectPrintAllZk, &QAction::triggered, tvWelder, &QTableView::clearSelection);
-    connect(DataSourceZkousky, &QAbstractItemModel::modelReset, this, [this] {
+    auto *prospel = new TProspelDelegate(tvWelder);
+    connect(DataSourceZkousky, &QAbstractItemModel::modelReset, this, [this, prospel] {
         for (int column = 0; column < DataSourceZkousky->columnCount(); ++column) {
             const QString name = pFIBDataSetZkousky->Active() ? pFIBDataSetZkousky->Field(column).Name : QString();
             tvWelder->setColumnHidden(column, name == cIDSVARECE);
-            if (name == QLatin1String("C_PROSPEL"))
-                SetGridColumnStyle(*tvWelder, column, TMGridStyleRule::Vyhovel);
+            tvWelder->setItemDelegateForColumn(column, name == QLatin1String("C_PROSPEL") ? prospel : nullptr);
         }
     });
     rightLayout->addWidget(tvWelder, 1);
@@ -608,12 +625,13 @@ void TFormZkouska::BuildWidgets()
         DataSourceFindZkouska->SetCaption(QString::fromLatin1(field), QString::fromUtf8(caption));
     tvFindZkouska->setModel(DataSourceFindZkouska);
     tvFindZkouska->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(DataSourceFindZkouska, &QAbstractItemModel::modelReset, this, [this] {
-        if (!pFIBDataSetFindZkouska->Active())
-            return;
-        const int column = pFIBDataSetFindZkouska->FieldIndex(QStringLiteral("C_PROSPEL"));
-        if (column >= 0)
-            SetGridColumnStyle(*tvFindZkouska, column, TMGridStyleRule::Pass);
+    auto *pass = new TMGridStyleDelegate(TMGridStyleRule::Pass, tvFindZkouska);
+    connect(DataSourceFindZkouska, &QAbstractItemModel::modelReset, this, [this, pass] {
+        for (int column = 0; column < DataSourceFindZkouska->columnCount(); ++column) {
+            const bool result = pFIBDataSetFindZkouska->Active()
+                                && pFIBDataSetFindZkouska->Field(column).Name == QLatin1String("C_PROSPEL");
+            tvFindZkouska->setItemDelegateForColumn(column, result ? pass : nullptr);
+        }
     });
     findLayout->addWidget(tvFindZkouska, 1);
 

@@ -127,6 +127,10 @@ private:
     std::unique_ptr<TProtocol> FProtocol;
 };
 
+// The text of an exam's result (C_PROSPEL): null "nezadáno", a true value
+// (1 or any other) "vyhověl", 0 or false "nevyhověl".
+QString ProspelText(const QVariant &AValue);
+
 // The fixed conditions of the welder dataset and the search dataset.
 enum class TWelderCondition { wcNone, wcRC, wcIDSvarece };
 enum class TFindCondition { fcNone, fcRC, fcPrijmeni };

@@ -149,4 +149,20 @@ TEST_F(ProtocolModelTest, CaptionsHintsIconsAndReportParameters)
     EXPECT_EQ(protocol.GetCustomerReportParams().size(), 4u);
 }
 
+TEST(ProspelText, TheResultColumnReadsAsText)
+{
+    const struct
+    {
+        QVariant Value;
+        const char *Text;
+    } cases[] = {
+        {QVariant(), "nezadáno"}, {QVariant(QMetaType::fromType<int>()), "nezadáno"},
+        {1, "vyhověl"},           {2, "vyhověl"},
+        {true, "vyhověl"},        {0, "nevyhověl"},
+        {false, "nevyhověl"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProspelText(c.Value), QString::fromUtf8(c.Text)) << c.Value.toString().toStdString();
+}
+
 } // namespace
