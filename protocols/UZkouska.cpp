@@ -320,14 +320,21 @@ TFormZkouska::TFormZkouska(QWidget *AParent) : TFormMDIChild(AParent)
 
 TFormZkouska::~TFormZkouska()
 {
+    // The tree's items free their objects, which point at the datasets.
+    if (FTreeModel)
+        FTreeModel->clear();
+}
+
+void TFormZkouska::closeEvent(QCloseEvent *AEvent)
+{
+    // Stored while the window is still of its own class: the choice is kept
+    // under the class name of the window.
     try {
         SaveCustomer();
     } catch (const std::exception &) {
         // Closing never fails for a setting that could not be written.
     }
-    // The tree's items free their objects, which point at the datasets.
-    if (FTreeModel)
-        FTreeModel->clear();
+    TFormMDIChild::closeEvent(AEvent);
 }
 
 QAction *TFormZkouska::MakeAction(const QString &ACaption, const QString &AHint, void (TFormZkouska::*ASlot)())

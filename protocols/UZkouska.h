@@ -291,6 +291,7 @@ protected:
     void DoPrint(const QVariant &AParams, bool APreview) override;
     void DoEnterAsTab(QObject *ASender, QWidget *AControl, bool &AHandled) override;
     bool event(QEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
     // Switches the welder dataset to one condition (closing it) unless that

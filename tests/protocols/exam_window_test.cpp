@@ -5,6 +5,7 @@
 #include "exam_window_fixture.h"
 
 #include <QAction>
+#include "core/UMLookupComboBox.h"
 #include "examrules/UMEWelderPersonData.h"
 #include <QGroupBox>
 #include <QLineEdit>
@@ -29,6 +30,42 @@ TEST_F(ExamWindowTest, NoCustomerOfAnAllowedKindEndsTheWindow)
     window.FormCreate();
     EXPECT_EQ(Run([&] { window.Open(); }),
               QStringLiteral("Pro zadávání zkoušek svářečů je třeba nejprve zadat školu nebo technika v nastavení aplikace"));
+}
+
+TEST_F(ExamWindowTest, TheChosenCustomerIsRememberedForTheUser)
+{
+    Exec(QStringLiteral("insert into TECHNOLOGOVE (ZO, DIVIZE, EVCISLO, JMENO, PRIJMENI) values (1, 0, 9, 'Petr', 'Malý')"));
+    Exec(QStringLiteral("insert into SKOLY (ZO, DIVIZE, EVCISLO) values (1, 0, 3)"));
+    Presets->OpenDatasets(true);
+    AddProtocol(1, QDate(2024, 1, 1));
+    OpenWindow();
+    EXPECT_EQ(Window->cbxOdber->count(), 2) << "technologists only";
+    EXPECT_EQ(Window->GetSelectedCustomer().EvCislo, 7) << "the first one at first";
+    EXPECT_EQ(VisibleTree().size(), 2);
+
+    // Another customer: his protocols (none) and no protocol chosen.
+    Window->cbxOdber->SetKeyValue(QVariantList{QStringLiteral("T"), 1, 0, 9});
+    EXPECT_EQ(Window->GetSelectedCustomer().EvCislo, 9);
+    EXPECT_TRUE(VisibleTree().isEmpty());
+    EXPECT_EQ(Window->GetSelectedProtocol(), nullptr);
+
+    Window->close(); // closing stores the choice
+    Window.reset();
+    OpenWindow();
+    EXPECT_EQ(Window->GetSelectedCustomer().EvCislo, 9);
+}
+
+TEST_F(ExamWindowTest, AnEditedProtocolIsReadAgain)
+{
+    AddProtocol(1, QDate(2024, 1, 1));
+    OpenWindow();
+    Window->pFIBDataSetProtokoly->BeforePost = [](db::DataSet &ARow) {
+        ARow.SetValue(QStringLiteral("DATUMZKOUSKY"), QDate(2024, 1, 15));
+    };
+    Window->ActionEditProtocol->trigger();
+    EXPECT_EQ(Value(QStringLiteral("select DATUMZKOUSKY from APROTOKOLYPERIODY")).toDate(), QDate(2024, 1, 15));
+    ASSERT_NE(Window->GetSelectedProtocol(), nullptr);
+    EXPECT_EQ(Window->GetSelectedProtocol()->GetDate().date(), QDate(2024, 1, 15));
 }
 
 TEST_F(ExamWindowTest, TheFilterKeepsTheSixLatestProtocolsAndHidesAnEmptiedYear)
