@@ -28,9 +28,6 @@ namespace {
 
 const QString cIDSVARECE = QStringLiteral("IDSVARECE");
 
-// Where a drag in the exam grid started.
-QPoint GDragStart;
-
 } // namespace
 
 void TFormZkouska::SetWelderCondition(TWelderCondition ACondition)
@@ -230,11 +227,11 @@ bool TFormZkouska::eventFilter(QObject *AWatched, QEvent *AEvent)
         }
     } else if (AWatched == tvWelder->viewport()) {
         if (AEvent->type() == QEvent::MouseButtonPress) {
-            GDragStart = static_cast<QMouseEvent *>(AEvent)->position().toPoint();
+            FDragStart = static_cast<QMouseEvent *>(AEvent)->position().toPoint();
         } else if (AEvent->type() == QEvent::MouseMove) {
             auto *move = static_cast<QMouseEvent *>(AEvent);
             if ((move->buttons() & Qt::LeftButton)
-                && (move->position().toPoint() - GDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+                && (move->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
                 const bool focused = pFIBDataSetZkousky->Active() && !pFIBDataSetZkousky->IsEmpty();
                 const TTARUDragWelder welder(tvWelder, focused ? pFIBDataSetZkousky->Value(cIDSVARECE).toLongLong() : 0);
                 auto *drag = new QDrag(tvWelder);

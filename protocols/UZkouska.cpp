@@ -75,13 +75,13 @@ void OpenDetail(db::DataSet &AMaster, db::DataSet &ADetail)
     ADetail.Open();
 }
 
-QVariant RCSupplementFromText(const QString &AUnformatted)
+QChar RCSupplementFromText(const QString &AUnformatted)
 {
     // The month's first digit tells a woman (5 or more); the number must be
     // read without its separators.
     if (AUnformatted.size() >= 4 && AUnformatted.at(2) >= QLatin1Char('5'))
-        return QStringLiteral("6");
-    return QStringLiteral("1");
+        return QLatin1Char('6');
+    return QLatin1Char('1');
 }
 
 // The result column of the exam grid: its text and its pass-fail colour.
@@ -1233,10 +1233,9 @@ void TFormZkouska::SetFindCondition(TFindCondition ACondition)
 void TFormZkouska::FindRC()
 {
     const QString text = TMERCRec::UnFormatRC(cxmeFindRC->text());
-    const QString supplement = RCSupplementFromText(text).toString();
     TMEDatumNarRec coded;
     try {
-        coded = TMEDatumNarRec::FromRC(TMERCRec::Create(text, supplement.at(0)));
+        coded = TMEDatumNarRec::FromRC(TMERCRec::Create(text, RCSupplementFromText(text)));
     } catch (const Exception &e) {
         RaiseControlDataError(cxmeFindRC, e.Message());
     }

@@ -19,6 +19,7 @@
 #include "protocols/UVezedoruIntF.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QStandardItem>
 #include <QVariantMap>
 
@@ -325,4 +326,5 @@ private:
     QString FFindSelectSQL;
     std::unique_ptr<TWelderLookup> FLookup;
     QHash<QString, QVariant> FCustomerPINs;
+    QPoint FDragStart; // where a drag in the exam grid started
 };
