@@ -17,11 +17,11 @@
 #include "registers/UFindWelder.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UWelderChanged.h"
+#include "registers/UWelderLookup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,12 +57,6 @@ QPushButton *ButtonOf(QAction *AAction, QWidget *AParent)
     QObject::connect(button, &QPushButton::clicked, AAction, &QAction::trigger);
     QObject::connect(AAction, &QAction::changed, button, [button, AAction] { button->setEnabled(AAction->isEnabled()); });
     return button;
-}
-
-QStringList StateCodes()
-{
-    TDMPresets *presets = DMPresets();
-    return presets ? presets->Staty() : QStringList();
 }
 
 } // namespace
@@ -153,10 +147,13 @@ TFormEditQualification::TFormEditQualification(TDM1 &ADM, QWidget *AParent) : TF
     layout->addWidget(data);
     layout->addLayout(buttons);
 
-    for (QLineEdit *edit : {cxmeRC, cxmeRC1}) {
-        connect(edit, &QLineEdit::textEdited, this, [this] { FRCChanged = true; });
-        edit->installEventFilter(this);
-    }
+    FLookup = new TWelderLookup(*this, *pFIBdsOsobni, *cxmeRC, *cxmeRC1);
+    FLookup->OpenWelders = [this](TWelderLookup::TBy ABy, const QVariantMap &AParams) {
+        OpenWorker(ABy == TWelderLookup::TBy::RC ? coRC : coIDSvarece, AParams);
+    };
+    FLookup->SelectState = [](const QString &ACode) { return SelectState(ACode); };
+    FLookup->ImportWelder = [](TDMANB *AModule, qint64 AWelderID) { return ImportWelderFromANB(AModule, AWelderID); };
+    FLookup->OnLeave = [this] { PostLookup(); };
 }
 
 TFormEditQualification::~TFormEditQualification() = default;
@@ -215,30 +212,14 @@ void TFormEditQualification::UpdateValidity()
 
 // -------------------------------------------------------------------- worker
 
-bool TFormEditQualification::eventFilter(QObject *AWatched, QEvent *AEvent)
+void TFormEditQualification::PostLookup()
 {
-    if ((AWatched == cxmeRC || AWatched == cxmeRC1) && AEvent->type() == QEvent::FocusOut && FRCChanged) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(AEvent)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            FRCChanged = false;
-            // The lookup runs once the focus has moved on.
-            PostWelderReload(this, [this] {
-                MDBGuarded([this] {
-                    SetRCError(false);
-                    Lookup();
-                });
-            });
-        }
-    }
-    return TFormModalDialog::eventFilter(AWatched, AEvent);
-}
-
-void TFormEditQualification::SetRCError(bool AError)
-{
-    QPalette palette = cxmeRC->palette();
-    palette.setColor(QPalette::Base, AError ? QColor(Qt::red) : QApplication::palette(cxmeRC).color(QPalette::Base));
-    cxmeRC->setPalette(palette);
-    cxmeRC->setProperty("rcError", AError);
+    PostWelderReload(this, [this] {
+        MDBGuarded([this] {
+            FLookup->SetRCError(false);
+            Lookup();
+        });
+    });
 }
 
 void TFormEditQualification::OpenWorker(TCondition ACondition, const QVariantMap &AParams)
@@ -272,7 +253,7 @@ void TFormEditQualification::Lookup()
             if (text.size() > 3) {
                 // The number after "ID " is selected for retyping.
                 cxmeRC->setFocus();
-                SetRCError(true);
+                FLookup->SetRCError(true);
                 cxmeRC->setSelection(3, int(cxmeRC->text().size()) - 3);
             }
             RaiseControlDataErrorFmt(cxmeRC, QStringLiteral("ID svářeče %1 není platné"), id);
@@ -289,76 +270,22 @@ void TFormEditQualification::Lookup()
 
 bool TFormEditQualification::LoadWelderByID(qint64 AWelderID)
 {
-    OpenWorker(coIDSvarece, {{QStringLiteral("P_IDSVARECE"), AWelderID}});
-    if (pFIBdsOsobni->IsEmpty()) {
-        if (!AskYesNoFmt(QStringLiteral("Svářeč s ID %1 nebyl v databázi nalezen. Chcete získat svářeče ze serveru ANB ?"),
-                         0, AWelderID))
-            return false;
-        bool imported = false;
-        UseDMANB(true);
-        try {
-            imported = ImportWelderFromANB(DMANB(), AWelderID);
-        } catch (...) {
-            ReleaseDMANB();
-            throw;
-        }
-        ReleaseDMANB();
-        if (imported)
-            OpenWorker(coIDSvarece, {{QStringLiteral("P_IDSVARECE"), AWelderID}});
-        if (pFIBdsOsobni->IsEmpty()) {
-            ShowWarningFmt(QStringLiteral("Svářeč ID %1 v databázi ANB neexistuje"), AWelderID);
-            SetRCError(true);
-            cxmeRC->setFocus();
-            cxmeRC->setSelection(3, qMax(0, int(cxmeRC->text().size()) - 3));
-            return false;
-        }
-    }
-    ShowWorkerRC();
+    if (!FLookup->FindByID(AWelderID))
+        return false;
     TakeWorker();
     return true;
 }
 
 bool TFormEditQualification::LookupByRC()
 {
-    if (cxmeRC1->text().isEmpty())
-        RaiseControlDataError(cxmeRC1, QStringLiteral("Pole RC1 nesmí být prázdné!"));
-    const QString text = TMERCRec::UnFormatRC(cxmeRC->text());
-    bool foreigner = false;
-    bool woman = false;
-    QString state;
-    const QStringList states = StateCodes();
-    const bool valid = TMERCRec::CheckRC(text, foreigner, woman, state, DMPresets() ? &states : nullptr, false);
-    if (valid) {
-        SetRCError(false);
-    } else if (!foreigner) {
-        const bool again = AskYesNoFmt(QStringLiteral("Rodné číslo %1 je neplatné, chcete jej zadat znovu?"), 0, text);
-        SetRCError(!again);
-        cxmeRC->setFocus();
-    } else {
-        const QString chosen = SelectState(state);
-        if (!chosen.isEmpty()) {
-            SetRCEditValue(TMERCRec::SetRCCountry(text, chosen), cxmeRC);
-            SetRCError(cxmeRC->text().size() <= 10);
-        }
-    }
-    const QChar supplement = cxmeRC1->text().at(0);
-    if (woman && supplement < QLatin1Char('6'))
-        cxmeRC1->setText(QStringLiteral("6"));
-    else if (!woman && supplement >= QLatin1Char('6'))
-        cxmeRC1->setText(QStringLiteral("1"));
-
-    if (cxmeRC1->text().size() != 1)
-        RaiseControlDataError(cxmeRC1, QStringLiteral("RC1 je nutno zadat"));
-    TMEDatumNarRec coded;
-    try {
-        coded = TMEDatumNarRec::FromRC(TMERCRec::Create(TMERCRec::UnFormatRC(cxmeRC->text()), cxmeRC1->text().at(0)));
-    } catch (const Exception &e) {
-        RaiseControlDataError(cxmeRC, e.Message());
-    }
-    OpenWorker(coRC, {{QStringLiteral("P_DATUMNAR"), coded.DatumNar},
-                      {QStringLiteral("P_DATUMNAR1"), QString::fromLatin1(coded.DatumNar1)}});
-    if (!pFIBdsOsobni->IsEmpty())
+    switch (FLookup->FindByRC()) {
+    case TWelderLookup::TRCResult::Found:
         return true;
+    case TWelderLookup::TRCResult::Retype:
+        return false;
+    case TWelderLookup::TRCResult::NotFound:
+        break;
+    }
     // Not here yet: the new welder's dialog, filled with the number.
     TMERCRec rc = TMERCRec::Create(TMERCRec::UnFormatRC(cxmeRC->text()), cxmeRC1->text().at(0));
     const bool saved = InsertNewWelder(rc);
@@ -374,21 +301,8 @@ void TFormEditQualification::TakeNewWelderRC(bool ASaved, const QString &ARC, QC
     }
     SetRCEditValue(ARC, cxmeRC);
     cxmeRC1->setText(QString(ARC1).trimmed());
-    // As when the user leaves the editor: looked up once the events now
-    // waiting are done.
-    PostWelderReload(this, [this] {
-        MDBGuarded([this] {
-            SetRCError(false);
-            Lookup();
-        });
-    });
-}
-
-void TFormEditQualification::ShowWorkerRC()
-{
-    SetRCFromDatumNar(pFIBdsOsobni->Value(QStringLiteral("DATUMNAR1")).toString().toLatin1(), cxmeRC, cxmeRC1,
-                      pFIBdsOsobni->Value(QStringLiteral("DATUMNAR")).toDate());
-    FRCChanged = false;
+    // As when the user leaves the editor.
+    PostLookup();
 }
 
 void TFormEditQualification::TakeWorker()
@@ -400,19 +314,9 @@ void TFormEditQualification::TakeWorker()
     lblJmeno->setText(pFIBdsOsobni->Value(QStringLiteral("C_JMENO")).toString());
     lblZamestnavatel->setText(pFIBdsOsobni->Value(QStringLiteral("ZAMESTNAVATEL")).toString());
     // A stored birth number that is no longer valid is marked.
-    try {
-        const TMERCRec rc = TMEDatumNarRec::Create(pFIBdsOsobni->Value(QStringLiteral("DATUMNAR")).toDate(),
-                                                   pFIBdsOsobni->Value(QStringLiteral("DATUMNAR1")).toString().toLatin1())
-                                .ToRC();
-        bool foreigner = false;
-        bool woman = false;
-        QString state;
-        const QStringList states = StateCodes();
-        if (!TMERCRec::CheckRC(rc.FRC, foreigner, woman, state, DMPresets() ? &states : nullptr, false))
-            SetRCError(true);
-    } catch (const Exception &) {
-        // Only a mark: a number that cannot be read back is left as it is.
-    }
+    bool foreigner = false;
+    QString state;
+    FLookup->CheckLoadedRC(foreigner, state);
     UpdateActions();
 }
 
@@ -426,8 +330,8 @@ void TFormEditQualification::ClearWorker()
     cxmeRC1->setText(QStringLiteral("1"));
     lblJmeno->clear();
     lblZamestnavatel->clear();
-    SetRCError(false);
-    FRCChanged = false;
+    FLookup->SetRCError(false);
+    FLookup->SetModified(false);
     cxmeRC->setFocus();
     UpdateActions();
 }

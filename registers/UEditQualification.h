@@ -18,6 +18,7 @@ class QLineEdit;
 class TDM1;
 class TDMANB;
 class TMLookupComboBox;
+class TWelderLookup;
 
 namespace db {
 class DataSet;
@@ -79,18 +80,15 @@ public:
     QAction *ActionSave = nullptr;
     QAction *ActionCancel = nullptr;
 
-protected:
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
-
 private:
     enum TCondition { coNone, coRC, coIDSvarece };
     void OpenWorker(TCondition ACondition, const QVariantMap &AParams);
     bool LookupByRC();
+    // The lookup runs once the events now waiting are done.
+    void PostLookup();
     // The found worker into the row and the labels.
     void TakeWorker();
     void ClearWorker();
-    void ShowWorkerRC();
-    void SetRCError(bool AError);
     // The editors' text is taken as a new worker's birth number after the
     // new-welder dialog: looked up once the events now waiting are done.
     void TakeNewWelderRC(bool ASaved, const QString &ARC, QChar ARC1);
@@ -99,7 +97,7 @@ private:
     TDM1 &FDM;
     db::DataSetModel *FKindsModel = nullptr;
     TCondition FCondition = coNone;
-    bool FRCChanged = false;
+    TWelderLookup *FLookup = nullptr;
 };
 
 // Edits a row of OPRAVNENIZKOUSKY that the caller put into insert or edit
