@@ -16,6 +16,7 @@
 #include "protocols/UZkouska705.h"
 #include "registers/UWelderLookup.h"
 #include "tests/core/CoreTestApp.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/core/dm1_fixture.h"
 
 #include <QApplication>
@@ -272,15 +273,7 @@ protected:
         return nullptr;
     }
 
-    static QString Run(const std::function<void()> &AWork)
-    {
-        try {
-            AWork();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return {};
-    }
+    static QString Run(const std::function<void()> &AWork) { return testsupport::ErrorOf(AWork); }
 
     std::unique_ptr<TDMPresets> Presets;
     std::unique_ptr<TFormTestZkouska> Window;

@@ -6,6 +6,7 @@
 #include "registers/anb_fixture.h"
 
 #include "exam_window_fixture.h"
+#include "registers/new_welder_dialog.h"
 #include "protocols/UTaruDragDrop.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UWelderChanged.h"
@@ -44,29 +45,7 @@ protected:
         };
     }
 
-    // Answers the new-welder dialog when it opens: saved with a name, or
-    // cancelled; Opened tells whether it did.
-    void AnswerNewWelderDialog(bool ASave)
-    {
-        Opened = false;
-        QTimer::singleShot(0, [this, ASave] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<TFormEditWelder *>(w);
-                if (!dialog || !w->isVisible())
-                    continue;
-                Opened = true;
-                if (!ASave) {
-                    dialog->ActionCancel->trigger();
-                    return;
-                }
-                dialog->cxdbtePrijmeni->setText(QStringLiteral("NOVÝ"));
-                dialog->cxdbteJmeno->setText(QStringLiteral("Karel"));
-                dialog->cxdbteMNar->setText(QStringLiteral("Brno"));
-                dialog->ActionSave->trigger();
-                return;
-            }
-        });
-    }
+    void AnswerNewWelderDialog(bool ASave) { ::AnswerNewWelderDialog(ASave, &Opened); }
 
     QString Loaded() const
     {

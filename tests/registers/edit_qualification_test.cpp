@@ -10,7 +10,9 @@
 #include "platform/db/Transaction.h"
 #include "registers/UEditQualification.h"
 #include "registers/UOpravaSvarece.h"
+#include "tests/registers/new_welder_dialog.h"
 #include "tests/registers/registers_fixture.h"
+#include "tests/support/ErrorOf.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -75,37 +77,6 @@ protected:
         return dialog;
     }
 
-    static QString Run(const std::function<void()> &AWork)
-    {
-        try {
-            AWork();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return {};
-    }
-
-    // Shows the new-welder dialog's answer: filled in and saved, or left.
-    static void AnswerNewWelderDialog(bool ASave)
-    {
-        QTimer::singleShot(0, [ASave] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<TFormEditWelder *>(w);
-                if (!dialog || !w->isVisible())
-                    continue;
-                if (!ASave) {
-                    dialog->ActionCancel->trigger();
-                    return;
-                }
-                dialog->cxdbtePrijmeni->setText(QStringLiteral("NOVÝ"));
-                dialog->cxdbteJmeno->setText(QStringLiteral("Karel"));
-                dialog->cxdbteMNar->setText(QStringLiteral("Brno"));
-                dialog->ActionSave->trigger();
-                return;
-            }
-            ADD_FAILURE() << "the new-welder dialog did not open";
-        });
-    }
 
     std::unique_ptr<db::Transaction> Transaction;
     std::unique_ptr<db::DataSet> Rows;
@@ -158,7 +129,7 @@ TEST_F(EditQualificationTest, AWorkerIsFoundByBirthNumberOrID)
 
     // An ID that is no welder ID: refused with the number selected.
     dialog->cxmeRC->setText(QStringLiteral("ID 12"));
-    EXPECT_EQ(Run([&] { dialog->Lookup(); }), QStringLiteral("ID svářeče 12 není platné"));
+    EXPECT_EQ(testsupport::ErrorOf([&] { dialog->Lookup(); }), QStringLiteral("ID svářeče 12 není platné"));
     EXPECT_EQ(dialog->cxmeRC->selectedText(), QStringLiteral("12"));
     EXPECT_TRUE(dialog->cxmeRC->property("rcError").toBool());
 }
@@ -238,13 +209,13 @@ TEST_F(EditQualificationTest, SavingNeedsAWorkerAndCommitsTheRow)
     auto dialog = NewRowDialog();
     dialog->cxlcbDruh->SetKeyValue(1);
     TMEditRepository::SetDateValue(*dialog->cxdeDatumZkousky, QDate(2024, 1, 1));
-    EXPECT_EQ(Run([&] { dialog->Save(); }), QStringLiteral("Pracovníka je nutno zadat"));
+    EXPECT_EQ(testsupport::ErrorOf([&] { dialog->Save(); }), QStringLiteral("Pracovníka je nutno zadat"));
     dialog->cxmeRC->setText(QStringLiteral("ID ") + QString::number(novak));
     dialog->Lookup();
     dialog->cxlcbDruh->SetKeyValue(QVariant());
-    EXPECT_EQ(Run([&] { dialog->Save(); }), QStringLiteral("Druh kvalifikace je nutno zadat"));
+    EXPECT_EQ(testsupport::ErrorOf([&] { dialog->Save(); }), QStringLiteral("Druh kvalifikace je nutno zadat"));
     dialog->cxlcbDruh->SetKeyValue(1);
-    EXPECT_TRUE(Run([&] { dialog->Save(); }).isEmpty());
+    EXPECT_TRUE(testsupport::ErrorOf([&] { dialog->Save(); }).isEmpty());
     EXPECT_EQ(dialog->ModalResult(), mrOk);
     EXPECT_TRUE(Transaction->Active()) << "committed keeping its context";
     EXPECT_EQ(Value(QStringLiteral("select PLATNOSTDO from OPRAVNENIZKOUSKY where IDSVARECE = :I"),
@@ -275,7 +246,7 @@ TEST_F(EditQualificationTest, AProlongationKeepsItsKind)
     EXPECT_EQ(dialog.cxlcbDruh->currentText(), QStringLiteral("Vazač"));
     EXPECT_EQ(dialog.lblJmeno->text(), QStringLiteral("NOVÁK Jan")) << "the row's worker is shown";
     TMEditRepository::SetDateValue(*dialog.cxdeDatumZkousky, QDate(2024, 6, 1));
-    EXPECT_TRUE(Run([&] { dialog.Save(); }).isEmpty());
+    EXPECT_TRUE(testsupport::ErrorOf([&] { dialog.Save(); }).isEmpty());
     EXPECT_EQ(Value(QStringLiteral("select IDDRUHU from OPRAVNENIZKOUSKY")).toInt(), 2);
 }
 
