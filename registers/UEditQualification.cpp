@@ -154,6 +154,7 @@ TFormEditQualification::TFormEditQualification(TDM1 &ADM, QWidget *AParent) : TF
     FLookup->SelectState = [](const QString &ACode) { return SelectState(ACode); };
     FLookup->ImportWelder = [](TDMANB *AModule, qint64 AWelderID) { return ImportWelderFromANB(AModule, AWelderID); };
     FLookup->OnLeave = [this] { PostLookup(); };
+    FLookup->NotInANBAsWarning = true;
 }
 
 TFormEditQualification::~TFormEditQualification() = default;

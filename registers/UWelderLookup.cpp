@@ -136,7 +136,11 @@ bool TWelderLookup::FindByID(qint64 AWelderID)
         if (imported)
             OpenWelders(TBy::IDSvarece, params);
         if (FWelders.IsEmpty()) {
-            ShowErrorFmt(QStringLiteral("Svářeč ID %1 v databázi ANB neexistuje"), AWelderID);
+            const QString message = QStringLiteral("Svářeč ID %1 v databázi ANB neexistuje").arg(AWelderID);
+            if (NotInANBAsWarning)
+                ShowWarning(message);
+            else
+                ShowError(message);
             SetRCError(true);
             FRC.setFocus();
             // The number after "ID " is selected for retyping.

@@ -47,6 +47,10 @@ public:
     // the call): true when he was imported. Default: the module's own
     // import of one welder.
     std::function<bool(TDMANB *AModule, qint64 AWelderID)> ImportWelder;
+    // A welder the national body does not have either is reported in an
+    // error box (the exam windows) or, when set, a warning (the
+    // qualification dialog).
+    bool NotInANBAsWarning = false;
 
     // The birth number typed with its supplement: the supplement follows
     // the sex of the number, an invalid number is asked about (Yes: the
