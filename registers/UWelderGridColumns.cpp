@@ -1,0 +1,59 @@
+#include "registers/UWelderGridColumns.h"
+
+#include "core/UMGridStyles.h"
+#include "core/UMcxGridClassHelpers.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+QTableView *CreateWelderGrid(QWidget *AParent, db::DataSet *ADataSet, std::vector<TWelderGridColumn> AColumns,
+                             db::DataSetModel **AModel)
+{
+    auto *view = new QTableView(AParent);
+    auto *model = new db::DataSetModel(ADataSet, view);
+    for (const TWelderGridColumn &c : AColumns)
+        model->SetCaption(QString::fromUtf8(c.Field), QString::fromUtf8(c.Caption));
+    auto *proxy = new TMGridFilterModel(view);
+    proxy->setSourceModel(model);
+    view->setModel(proxy);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setStretchLastSection(true);
+    // The statement's order until a validity column or the user sorts.
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    TMcxGridDBTableViewHelper::FollowCurrentRow(*view);
+    // The fields are known only once the dataset is read: the columns are
+    // laid out again every time.
+    QObject::connect(ADataSet, &db::DataSet::Reset, view, [view, ADataSet, AColumns = std::move(AColumns)] {
+        QHeaderView *header = view->horizontalHeader();
+        for (int i = 0; i < ADataSet->FieldCount(); ++i)
+            view->setColumnHidden(i, true);
+        int visual = 0;
+        for (const TWelderGridColumn &c : AColumns) {
+            const int index = ADataSet->FieldIndex(QString::fromUtf8(c.Field));
+            if (index < 0)
+                continue;
+            view->setColumnHidden(index, false);
+            header->moveSection(header->visualIndex(index), visual++);
+            if (c.Validity) {
+                if (!qobject_cast<TMGridStyleDelegate *>(view->itemDelegateForColumn(index)))
+                    SetGridColumnStyle(*view, index, TMGridStyleRule::Platnost);
+                header->setSortIndicator(index, Qt::DescendingOrder);
+            }
+        }
+        view->resizeColumnsToContents();
+    });
+    if (AModel)
+        *AModel = model;
+    return view;
+}
+
+int WelderGridColumn(const QTableView &AView, const QString &AField)
+{
+    const db::DataSet *dataSet = TMcxGridDBTableViewHelper::DataSet(AView);
+    return dataSet ? dataSet->FieldIndex(AField) : -1;
+}
