@@ -4,11 +4,11 @@
 #include "core/UDMPrintReportGrid.h"
 #include "core/UMGridStyles.h"
 #include "core/UMain.h"
-#include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportPreview.h"
+#include "registers/UWelderActions.h"
 #include "registers/UWelderGridColumns.h"
 
 #include <QAbstractProxyModel>
@@ -49,11 +49,7 @@ TFormPersonalAgreement::TFormPersonalAgreement(db::DataSet &ADataSet, const db::
     indicator->setSectionResizeMode(QHeaderView::Fixed);
 
     auto makeAction = [this](const QString &ACaption, const QString &AHint, std::function<void()> AWork) {
-        auto *action = new QAction(ACaption, this);
-        action->setToolTip(AHint);
-        action->setStatusTip(AHint);
-        connect(action, &QAction::triggered, this, [AWork = std::move(AWork)] { MDBGuarded(AWork); });
-        return action;
+        return NewGuardedAction(this, ACaption, AHint, std::move(AWork));
     };
     ActionPreviewAccept = makeAction(QStringLiteral("&Tisk"), QStringLiteral("Tisk vybraných souhlasů s použitím osobních dat"),
                                      [this] { PrintAccept(); });

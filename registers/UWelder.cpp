@@ -7,7 +7,6 @@
 #include "core/base/MERC.h"
 #include "core/base/MEUtils.h"
 #include "core/base/UMEQuestions.h"
-#include "dbadmin/UMDBUtilsIntf.h"
 #include "examrules/UMEWeldersBaseExam.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
@@ -20,6 +19,7 @@
 #include "registers/UEditRazidlo.h"
 #include "registers/UFindWelder.h"
 #include "registers/UOpravaSvarece.h"
+#include "registers/UWelderActions.h"
 #include "registers/UWelderCardRules.h"
 #include "registers/UWelderGridColumns.h"
 #include "registers/UWelderIDsOnline.h"
@@ -300,11 +300,7 @@ db::DataSet *TFormWelder::NewDataSet(const QString &AName, const QString &ASelec
 
 QAction *TFormWelder::NewAction(const QString &ACaption, const QString &AHint, std::function<void()> AWork)
 {
-    auto *action = new QAction(ACaption, this);
-    action->setToolTip(AHint);
-    action->setStatusTip(AHint);
-    connect(action, &QAction::triggered, this, [AWork = std::move(AWork)] { MDBGuarded(AWork); });
-    return action;
+    return NewGuardedAction(this, ACaption, AHint, std::move(AWork));
 }
 
 void TFormWelder::BuildActions()

@@ -7,28 +7,14 @@
 #include "core/UMReportScriptFunctions.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
-#include "platform/report/ReportExport.h"
 #include "registers/UPersonalAgreement.h"
 #include "tests/core/CoreTestApp.h"
 #include "tests/core/dm1_fixture.h"
+#include "tests/registers/welder_report_text.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
-#include <QProcess>
 #include <QTableView>
-
-namespace {
-
-QString PdfText(const report::PreparedPages &APages, const QString &AFileName)
-{
-    report::ExportToPdf(APages, AFileName);
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), AFileName, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-} // namespace
 
 class PersonalAgreementTest : public DM1Test
 {
@@ -159,8 +145,7 @@ TEST_F(PersonalAgreementTest, APrintedConsentStoresTodayForThePrintedWeldersOnly
 
     // One sheet per printed welder, with the protocol's customer.
     ASSERT_EQ(Pages.Pages.size(), 3u);
-    QTemporaryDir dir;
-    const QString text = PdfText(Pages, dir.filePath(QStringLiteral("souhlas.pdf")));
+    const QString text = WelderReportText(Pages);
     for (const QString &part : {QStringLiteral("Souhlas se zpracováním osobních údajů"), QStringLiteral("ADAM Jan"),
                                 QStringLiteral("CIBULKA Jan"), QStringLiteral("EBEN Jan"),
                                 QStringLiteral("Svářečská škola 12-005, divize 1")})
@@ -189,7 +174,6 @@ TEST_F(PersonalAgreementTest, APlasticsTestingBodyPrintsWithItsSchool)
     EXPECT_EQ(dialog->GetCustomer(), TCustomer::Create(QStringLiteral("S"), 33, 2, 44));
     dialog->ActionPreviewAccept->trigger();
     ASSERT_EQ(Pages.Pages.size(), 3u);
-    QTemporaryDir dir;
-    const QString text = PdfText(Pages, dir.filePath(QStringLiteral("souhlas.pdf")));
+    const QString text = WelderReportText(Pages);
     EXPECT_TRUE(text.contains(QStringLiteral("Svářečská škola 33-044, divize 2"))) << text.toStdString();
 }

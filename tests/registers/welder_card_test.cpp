@@ -12,13 +12,13 @@
 #include "core/UMDataBindings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
-#include "platform/report/ReportExport.h"
 #include "registers/UEditRazidlo.h"
 #include "registers/UEditRecordBase.h"
 #include "registers/UWelder.h"
 #include "registers/UWelderPhoto.h"
 #include "tests/core/CoreTestApp.h"
 #include "tests/core/dm1_fixture.h"
+#include "tests/registers/welder_report_text.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -28,7 +28,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -188,7 +187,9 @@ TEST_F(WelderCardTest, AWelderWithRowsInEveryTableFillsEveryTab)
     EXPECT_EQ(card.cxdbteZamestnavatel->text(), QStringLiteral("KOVO a.s."));
     EXPECT_EQ(card.cxdbteVydatPrukaz->text(), QStringLiteral("2-000345"));
     EXPECT_EQ(card.cxdbmPoznamka->toPlainText(), QStringLiteral("Poznámka ke svářeči"));
-    EXPECT_EQ(card.RCText(), QStringLiteral("85.12.15/0009 - 2"));
+    card.ActionShowRC->trigger();
+    ASSERT_FALSE(Questions.Asked.empty());
+    EXPECT_EQ(Questions.Asked.back().Text, QStringLiteral("85.12.15/0009 - 2"));
 
     const struct
     {
@@ -255,6 +256,23 @@ TEST_F(WelderCardTest, AnotherWelderIsShownInTheSameCardAndAMissingOneClosesIt)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Card(), nullptr) << "the card closes";
+}
+
+TEST_F(WelderCardTest, ACorrectionOfThePersonalDataIsShownAtOnce)
+{
+    TFormWelder &card = Open();
+    const auto former = TFormWelder::OnEditWelder;
+    qint64 edited = 0;
+    TFormWelder::OnEditWelder = [&](qint64 AID) {
+        edited = AID;
+        SetWelder(QStringLiteral("PRIJMENI"), QStringLiteral("NOVÝ"), AID);
+        return true;
+    };
+    card.ActionRepairWelder->trigger();
+    TFormWelder::OnEditWelder = former;
+    EXPECT_EQ(edited, cWelder);
+    EXPECT_EQ(card.cxdbteJmeno->text(), QStringLiteral("NOVÝ Jan"));
+    EXPECT_EQ(card.windowTitle(), QStringLiteral("Údaje o svářeči - \"NOVÝ Jan\""));
 }
 
 // ------------------------------------------------------- validity (PLATNOST)
@@ -667,13 +685,7 @@ TEST_F(WelderCardTest, TheCardTemplatePrintsThePersonalStatement)
         module.Execute(true, nullptr, {});
     }
     ASSERT_EQ(pages.Pages.size(), 1u);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("karta.pdf"));
-    report::ExportToPdf(pages, pdf);
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QString text = WelderReportText(pages);
     for (const QString &part : {QStringLiteral("Osobní karta svářeče"), QStringLiteral("NOVÁK Jan"), QStringLiteral("15.12.1985"),
                                 QStringLiteral("KOVO a.s."), QStringLiteral("Česká republika"),
                                 QStringLiteral("3.5.%1").arg(cToday.year() - 1)})
