@@ -216,8 +216,8 @@ TFormWelder::TFormWelder(QWidget *AParent) : TFormMDIChild(AParent), FBaseExam(s
                         QStringLiteral("Zkoušky svářeče TNŽ"));
     auto *tpg = CreateWelderGrid(this, pFIBdsDTPG927,
                                  {{"ZKOUSKA", "Zkouška"},
-                                  {"TYPSYSTEMU", "V systému"},
-                                  {"TYPZKOUSKY", "Typ zkoušky "},
+                                  {"TYPSYSTEMU", "V systému", false, "dsTestSystems"},
+                                  {"TYPZKOUSKY", "Typ zkoušky ", false, "dsTPGExamTypes"},
                                   {"VYSVEDCENI", "Osvědčení"},
                                   {"PLATNOST", "Platnost do", true}});
     BuildExamKind(ekDTPG927, pFIBdsDTPG927, tpg);

@@ -1,12 +1,42 @@
 #include "registers/UWelderGridColumns.h"
 
+#include "core/UDMPresets.h"
 #include "core/UMGridStyles.h"
+#include "core/UMPresetList.h"
 #include "core/UMcxGridClassHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+namespace {
+
+// Shows a code by its description from a presets list.
+class TWelderCodeDelegate : public QStyledItemDelegate
+{
+public:
+    TWelderCodeDelegate(const QString &AList, QObject *AParent) : QStyledItemDelegate(AParent), FList(AList) {}
+
+    QString displayText(const QVariant &AValue, const QLocale &ALocale) const override
+    {
+        if (TDMPresets *presets = DMPresets(); presets && !AValue.isNull())
+            if (const TMPresetList *list = presets->List(FList)) {
+                const int key = list->FieldIndex(QStringLiteral("KOD"));
+                const int text = list->FieldIndex(QStringLiteral("POPIS"));
+                for (int row = 0; key >= 0 && text >= 0 && row < list->RowCount(); ++row)
+                    if (list->Value(row, key).toString() == AValue.toString())
+                        return list->Value(row, text).toString();
+            }
+        return QStyledItemDelegate::displayText(AValue, ALocale);
+    }
+
+private:
+    QString FList;
+};
+
+} // namespace
 
 QTableView *CreateWelderGrid(QWidget *AParent, db::DataSet *ADataSet, std::vector<TWelderGridColumn> AColumns,
                              db::DataSetModel **AModel)
@@ -39,6 +69,8 @@ QTableView *CreateWelderGrid(QWidget *AParent, db::DataSet *ADataSet, std::vecto
                 continue;
             view->setColumnHidden(index, false);
             header->moveSection(header->visualIndex(index), visual++);
+            if (c.CodeList && !dynamic_cast<TWelderCodeDelegate *>(view->itemDelegateForColumn(index)))
+                view->setItemDelegateForColumn(index, new TWelderCodeDelegate(QString::fromLatin1(c.CodeList), view));
             if (c.Validity) {
                 if (!qobject_cast<TMGridStyleDelegate *>(view->itemDelegateForColumn(index)))
                     SetGridColumnStyle(*view, index, TMGridStyleRule::Platnost);

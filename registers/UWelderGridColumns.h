@@ -24,6 +24,9 @@ struct TWelderGridColumn
     // A validity end: coloured by the shared validity rule and sorted
     // descending.
     bool Validity = false;
+    // A code shown by its description (POPIS) from the presets list of
+    // that name, looked up by KOD; the code itself when it is not listed.
+    const char *CodeList = nullptr;
 };
 
 // A grid over ADataSet (whole rows selected, not editable) showing

@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -159,7 +160,7 @@ TEST_F(WelderCardTest, AWelderWithRowsInEveryTableFillsEveryTab)
                         "values (:I, 'EN 287-1 111 P BW 1.1 B', 287, 12, 'E5', '2020-03-01')"), w);
     Exec(QStringLiteral("insert into DTNZ (IDSVARECE, ZKOUSKA, CISLOEN, ZO, VYSVEDCENI, DATUMPLATNOSTI) "
                         "values (:I, 'C-I K/2', 50715, 12, 'T1', '2030-01-01')"), w);
-    Exec(QStringLiteral("insert into DTPG927 (IDSVARECE, ZKOUSKA, DATUMZKOUSKY) values (:I, 'C-U/P.t', '2021-06-01')"), w);
+    Exec(QStringLiteral("insert into DTPG927 (IDSVARECE, ZKOUSKA, DATUMZKOUSKY, TYPZKOUSKY) values (:I, 'C-U/P.t', '2021-06-01', 1)"), w);
     Exec(QStringLiteral("insert into TECHNOLOGOVE (ZO, DIVIZE, EVCISLO) values (12, 1, 7)"));
     Exec(QStringLiteral("insert into APROTOKOLYPERIODY (ZO, DIVIZE, EVCISLO, PROTOKOL, DATUMZKOUSKY) "
                         "values (12, 1, 7, 5, '2022-02-02')"));
@@ -212,6 +213,13 @@ TEST_F(WelderCardTest, AWelderWithRowsInEveryTableFillsEveryTab)
     EXPECT_EQ(card.pFIBdsD705ZASKOLENI->Value(QStringLiteral("C_VYSVEDCENI")).toString(), QStringLiteral("12-007/3"));
     EXPECT_EQ(card.pFIBdsDEN->Value(QStringLiteral("PLATNOST")).toDate(), QDate(2022, 2, 28));
     EXPECT_EQ(card.pFIBdsDTPG927->Value(QStringLiteral("PLATNOST")).toDate(), QDate(2023, 6, 1));
+    // The TPG exam kind by its name.
+    QTableView &tpg = *card.ExamView(TFormWelder::ekDTPG927);
+    const int kindColumn = card.pFIBdsDTPG927->FieldIndex(QStringLiteral("TYPZKOUSKY"));
+    auto *kindDelegate = qobject_cast<QStyledItemDelegate *>(tpg.itemDelegateForColumn(kindColumn));
+    ASSERT_NE(kindDelegate, nullptr);
+    EXPECT_EQ(kindDelegate->displayText(tpg.model()->index(0, kindColumn).data(Qt::EditRole), QLocale()),
+              QStringLiteral("Periodická zkouška"));
     EXPECT_EQ(card.pFIBdsAPeriody->Value(QStringLiteral("C_PROTOKOL")).toString(), QStringLiteral("12-007/5"));
     EXPECT_EQ(card.pFIBdsAPeriody->Value(QStringLiteral("DATUMZKOUSKY")).toDate(), QDate(2022, 2, 2));
     EXPECT_EQ(card.pFIBdsOpravneniZkousky->Value(QStringLiteral("C_NAZEV")).toString(), QStringLiteral("Páječ"));
