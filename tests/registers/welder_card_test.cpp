@@ -12,6 +12,7 @@
 #include "core/UMDataBindings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/ReportPreview.h"
 #include "registers/UEditRazidlo.h"
 #include "registers/UEditRecordBase.h"
 #include "registers/UWelder.h"
@@ -698,4 +699,26 @@ TEST_F(WelderCardTest, TheCardTemplatePrintsThePersonalStatement)
                                 QStringLiteral("KOVO a.s."), QStringLiteral("Česká republika"),
                                 QStringLiteral("3.5.%1").arg(cToday.year() - 1)})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(WelderCardTest, PrintingTheCardPreviewsItsTemplate)
+{
+    TFunctions::Register();
+    TFormWelder &card = Open();
+    int pagesShown = -1;
+    // The preview opens once the pages are prepared: watched for until then.
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<report::ReportPreviewDialog *>(w); preview && w->isVisible()) {
+                watch.stop();
+                pagesShown = int(preview->Preview()->Pages().Pages.size());
+                preview->close();
+            }
+    });
+    watch.start();
+    card.ActionPrintWelderCard->trigger();
+    EXPECT_EQ(pagesShown, 1);
+    EXPECT_TRUE(Questions.Asked.empty()) << "no error shown";
 }
