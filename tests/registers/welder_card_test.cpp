@@ -9,12 +9,14 @@
 #include "core/UMEditRepository.h"
 #include "core/UMReportScriptFunctions.h"
 #include "core/UMain.h"
+#include "core/UMcxGridClassHelpers.h"
 #include "core/UMDataBindings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportPreview.h"
 #include "registers/UEditRazidlo.h"
 #include "registers/UEditRecordBase.h"
+#include "registers/UFindWelder.h"
 #include "registers/UWelder.h"
 #include "registers/UWelderPhoto.h"
 #include "tests/core/CoreTestApp.h"
@@ -721,4 +723,26 @@ TEST_F(WelderCardTest, PrintingTheCardPreviewsItsTemplate)
     card.ActionPrintWelderCard->trigger();
     EXPECT_EQ(pagesShown, 1);
     EXPECT_TRUE(Questions.Asked.empty()) << "no error shown";
+}
+
+TEST_F(WelderCardTest, TheMainMenusSearchOpensTheChosenWelderOnTheCard)
+{
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<TFormFindWelder *>(w); dialog && w->isVisible()) {
+                watch.stop();
+                dialog->cxmeIDSvarece->setText(QStringLiteral("-11"));
+                dialog->Search(TFormFindWelder::fsIDSvarece);
+                TMcxGridTableViewHelper::SelectFirstRow(*dialog->tvWelders);
+                dialog->ActionOK->trigger();
+            }
+    });
+    watch.start();
+    FindAndShowWelder();
+    TFormWelder *card = Card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->WelderID(), cWelder);
+    EXPECT_EQ(card->cxdbteJmeno->text(), QStringLiteral("NOVÁK Jan"));
 }
