@@ -86,10 +86,6 @@ TFormPersonalAgreement::TFormPersonalAgreement(db::DataSet &ADataSet, const db::
 
 void TFormPersonalAgreement::Prepare()
 {
-    // The grid lays its columns out when the dataset is read; an open one
-    // is shown as it stands.
-    if (FDataset.Active())
-        emit FDataset.Reset();
     SelectNoPrinted();
 }
 

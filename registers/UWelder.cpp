@@ -646,6 +646,10 @@ void TFormWelder::RepairWelder()
     if (OnEditWelder(FWelderID)) {
         pFIBdsOsobni->Refresh();
         ShowPersonalData();
+        // The validity of basic exams and trainings follows his safety dates.
+        for (db::DataSet *ds : {pFIBdsD705Zakladni, pFIBdsD705ZASKOLENI})
+            if (ds->Active())
+                ds->Refresh();
         setWindowTitle(QStringLiteral("Údaje o svářeči - \"%1\"").arg(cxdbteJmeno->text()));
     }
 }

@@ -57,8 +57,8 @@ QTableView *CreateWelderGrid(QWidget *AParent, db::DataSet *ADataSet, std::vecto
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     TMcxGridDBTableViewHelper::FollowCurrentRow(*view);
     // The fields are known only once the dataset is read: the columns are
-    // laid out again every time.
-    QObject::connect(ADataSet, &db::DataSet::Reset, view, [view, ADataSet, AColumns = std::move(AColumns)] {
+    // laid out again every time it is.
+    const auto layOut = [view, ADataSet, AColumns = std::move(AColumns)] {
         QHeaderView *header = view->horizontalHeader();
         for (int i = 0; i < ADataSet->FieldCount(); ++i)
             view->setColumnHidden(i, true);
@@ -78,7 +78,11 @@ QTableView *CreateWelderGrid(QWidget *AParent, db::DataSet *ADataSet, std::vecto
             }
         }
         view->resizeColumnsToContents();
-    });
+    };
+    QObject::connect(ADataSet, &db::DataSet::Reset, view, layOut);
+    // A dataset read already is shown as it stands.
+    if (ADataSet->Active())
+        layOut();
     if (AModel)
         *AModel = model;
     return view;

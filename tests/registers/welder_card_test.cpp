@@ -271,12 +271,15 @@ TEST_F(WelderCardTest, AnotherWelderIsShownInTheSameCardAndAMissingOneClosesIt)
 
 TEST_F(WelderCardTest, ACorrectionOfThePersonalDataIsShownAtOnce)
 {
+    Exec(QStringLiteral("insert into D705 (IDSVARECE, ZKOUSKA) values (-11, 'ZK 111 1.1')"));
     TFormWelder &card = Open();
+    EXPECT_TRUE(card.pFIBdsD705Zakladni->IsNull(QStringLiteral("PLATNOST")));
     const auto former = TFormWelder::OnEditWelder;
     qint64 edited = 0;
     TFormWelder::OnEditWelder = [&](qint64 AID) {
         edited = AID;
         SetWelder(QStringLiteral("PRIJMENI"), QStringLiteral("NOVÝ"), AID);
+        SetWelder(QStringLiteral("BEZP630"), QDate(2025, 1, 31), AID);
         return true;
     };
     card.ActionRepairWelder->trigger();
@@ -284,6 +287,7 @@ TEST_F(WelderCardTest, ACorrectionOfThePersonalDataIsShownAtOnce)
     EXPECT_EQ(edited, cWelder);
     EXPECT_EQ(card.cxdbteJmeno->text(), QStringLiteral("NOVÝ Jan"));
     EXPECT_EQ(card.windowTitle(), QStringLiteral("Údaje o svářeči - \"NOVÝ Jan\""));
+    EXPECT_EQ(card.pFIBdsD705Zakladni->Value(QStringLiteral("PLATNOST")).toDate(), QDate(2027, 1, 31));
 }
 
 // ------------------------------------------------------- validity (PLATNOST)
