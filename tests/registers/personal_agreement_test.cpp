@@ -177,3 +177,16 @@ TEST_F(PersonalAgreementTest, APlasticsTestingBodyPrintsWithItsSchool)
     const QString text = WelderReportText(Pages);
     EXPECT_TRUE(text.contains(QStringLiteral("Svářečská škola 33-044, divize 2"))) << text.toStdString();
 }
+
+TEST_F(PersonalAgreementTest, ATechnologistsProtocolNamesTheTechnologist)
+{
+    db::DataSet technologist(&DM->Database());
+    technologist.SetTransaction(Tr.get());
+    technologist.SetSelectSQL(QStringLiteral("select 'T' as TYPODBER, 12 as ZO, 3 as DIVIZE, 5 as EVCISLO from RDB$DATABASE"));
+    technologist.Open();
+    auto dialog = Dialog(technologist);
+    EXPECT_EQ(dialog->GetCustomer(), TCustomer::Create(QStringLiteral("T"), 12, 3, 5));
+    dialog->ActionPreviewAccept->trigger();
+    const QString text = WelderReportText(Pages);
+    EXPECT_TRUE(text.contains(QStringLiteral("Svářečský technolog 12/005, divize 3"))) << text.toStdString();
+}
