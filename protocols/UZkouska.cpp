@@ -8,7 +8,6 @@
 #include "core/UMGridStyles.h"
 #include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
-#include "core/UMNotBuiltYet.h"
 #include "core/UMPresetList.h"
 #include "core/UMScopeGuards.h"
 #include "core/UMcxGridClassHelpers.h"
@@ -24,6 +23,7 @@
 #include "protocols/UTaruDragDrop.h"
 #include "registers/UDMANB.h"
 #include "registers/UOpravaSvarece.h"
+#include "registers/UPersonalAgreement.h"
 #include "registers/UWelder.h"
 #include "registers/UWelderChanged.h"
 #include "registers/UWelderLookup.h"
@@ -266,9 +266,8 @@ QVariant TProtocolItem::data(int ARole) const
 
 // ==================================================================== window
 
-std::function<void(db::DataSet &ADataSet)> TFormZkouska::ShowPersonalAgreementHook = [](db::DataSet &) {
-    RaiseNotBuiltYet();
-};
+std::function<void(db::DataSet &ADataSet, const db::DataSet &AMaster)> TFormZkouska::ShowPersonalAgreementHook =
+    [](db::DataSet &ADataSet, const db::DataSet &AMaster) { ShowPersonalAgreement(ADataSet, AMaster); };
 
 TFormZkouska::TFormZkouska(QWidget *AParent) : TFormMDIChild(AParent)
 {
@@ -1361,7 +1360,7 @@ void TFormZkouska::DoPrint(const QVariant &AParams, bool APreview)
         if (pFIBDataSetProtokoly->Active() && !pFIBDataSetProtokoly->IsEmpty())
             OpenDetail(*pFIBDataSetProtokoly, *pFIBDataSetAccept);
         const auto close = qScopeGuard([this] { pFIBDataSetAccept->Close(); });
-        ShowPersonalAgreementHook(*pFIBDataSetAccept);
+        ShowPersonalAgreementHook(*pFIBDataSetAccept, *pFIBDataSetProtokoly);
         break;
     }
     case 6: {

@@ -145,8 +145,9 @@ public:
 
     void RefreshForm() override;
 
-    // The personal-data consent over the protocol's welders (print kind 5).
-    static std::function<void(db::DataSet &ADataSet)> ShowPersonalAgreementHook;
+    // The personal-data consent over the protocol's welders (print kind 5);
+    // AMaster's current row is the protocol, whose customer is named.
+    static std::function<void(db::DataSet &ADataSet, const db::DataSet &AMaster)> ShowPersonalAgreementHook;
 
     // ---- slots of the window -------------------------------------------
     virtual void cbxOdberChange();

@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "registers/UEditD705.h"
 #include "registers/UEditD705Zaskoleni.h"
+#include "registers/UWelderCardRules.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -43,23 +44,13 @@ void TProtocol705::Refresh(bool ARefreshDataset)
 
 QVariant BaseExamValidity(const QString &AZkouska, const db::DataSet &AWelder)
 {
-    try {
-        if (!AWelder.Active() || AWelder.IsEmpty())
-            return {};
-        TMEWeldersBaseExam exam;
-        exam.LoadFromString(AZkouska);
-        const QString column = exam.SafetyFieldName();
-        if (column.isEmpty() || !AWelder.FindField(column))
-            return {};
-        const QVariant safety = AWelder.Value(column);
-        // Day numbers of 20 and below (from 30.12.1899) are placeholders.
-        if (safety.isNull() || safety.toDate() <= QDate(1900, 1, 19))
-            return {};
-        const QDateTime expiry = exam.GetExpirationDate(QDateTime(safety.toDate(), QTime(0, 0)));
-        return expiry.isValid() ? QVariant(expiry.date()) : QVariant();
-    } catch (const std::exception &) {
+    if (!AWelder.Active() || AWelder.IsEmpty())
         return {};
-    }
+    TMEWeldersBaseExam exam;
+    // The same rule as the welder card's.
+    return WelderCardRules::BaseExamValidity(exam, AZkouska, [&AWelder](const QString &AField) {
+        return AWelder.FindField(AField) ? AWelder.Value(AField) : QVariant();
+    });
 }
 
 TMGridStyle D705ValidityStyle(const QVariant &AValue, const QDateTime &ANow)

@@ -319,7 +319,7 @@ TEST_F(ExamWindowTest, TheConsentGoesThroughItsHook)
     const auto former = TFormZkouska::ShowPersonalAgreementHook;
     EXPECT_FALSE(Run([&] { Window->PrintReport(5, true); }).isEmpty()) << "not available until wired";
     bool shown = false;
-    TFormZkouska::ShowPersonalAgreementHook = [&](db::DataSet &ADataSet) {
+    TFormZkouska::ShowPersonalAgreementHook = [&](db::DataSet &ADataSet, const db::DataSet &) {
         shown = ADataSet.Active();
     };
     EXPECT_TRUE(Run([&] { Window->PrintReport(5, true); }).isEmpty());
