@@ -198,7 +198,6 @@ TEST_P(BlobTransferTest, RoundTripReachesHundredOnce)
     ASSERT_TRUE(select.Fetch());
     id = select.BlobId(0);
     select.Close();
-    db::Statement::ExecuteSql(Database->Db(), nullptr, QStringLiteral("delete from T_V"));
 
     // The read starts and ends a transaction of its own.
     QBuffer target;
@@ -216,6 +215,7 @@ TEST_P(BlobTransferTest, RoundTripReachesHundredOnce)
             EXPECT_GT(r.Data.toInt(), last) << "percentages only grow";
             last = r.Data.toInt();
         }
+    db::Statement::ExecuteSql(Database->Db(), nullptr, QStringLiteral("delete from T_V"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BlobTransferTest,
