@@ -224,6 +224,11 @@ struct UpdateCase
     const char *Outcome; // "written", "kept", "restart", "held"
 };
 
+void PrintTo(const UpdateCase &c, std::ostream *os)
+{
+    *os << "flags " << c.Flags << ", " << c.Target << " -> " << c.Outcome;
+}
+
 class FileStoreUpdateTest : public FileStoreTest, public ::testing::WithParamInterface<UpdateCase>
 {
 };
@@ -299,6 +304,11 @@ struct HostileCase
     const char *Stored;
     const char *Error; // the text after the store's name; %1 the stored name
 };
+
+void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << '"' << c.Stored << '"';
+}
 
 class FileStoreHostileNameTest : public FileStoreTest, public ::testing::WithParamInterface<HostileCase>
 {

@@ -19,6 +19,11 @@ struct MemoCase
     const char *After;
 };
 
+void PrintTo(const MemoCase &c, std::ostream *os)
+{
+    *os << "memo \"" << QString::fromUtf8(c.Before).toStdString() << "\" + " << c.Lines.size() << " lines";
+}
+
 class MemoAppendTest : public ::testing::TestWithParam<MemoCase>
 {
 };

@@ -163,6 +163,11 @@ struct BlobCase
     bool Compressed;
 };
 
+void PrintTo(const BlobCase &c, std::ostream *os)
+{
+    *os << c.Pages << " pages + " << c.Extra << (c.Compressed ? " compressed" : "");
+}
+
 class BlobTransferTest : public SetupSqlTest, public ::testing::WithParamInterface<BlobCase>
 {
 };

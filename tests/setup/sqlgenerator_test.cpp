@@ -15,6 +15,11 @@ struct KindCase
     TSQLKind Kind;
 };
 
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << '"' << c.Sql << '"';
+}
+
 class SqlKindTest : public ::testing::TestWithParam<KindCase>
 {
 };
