@@ -333,7 +333,7 @@ TEST_P(FileStoreHostileNameTest, RowOutsideTheProgramFolderWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileStoreHostileNameTest,
-    ::testing::Values(HostileCase{"$OUT/x", "Chybná název souboru:\r\n%1"},
+    ::testing::Values(HostileCase{"/etc/x", "Chybná název souboru:\r\n%1"}, HostileCase{"$OUT/x", "Chybná název souboru:\r\n%1"},
                       HostileCase{"<app>/../x", "Chybná název souboru:\r\n%1"},
                       HostileCase{"<app>\\..\\outside\\x", "Chybná název souboru:\r\n%1"},
                       HostileCase{"sub/../../x", "Chybná název souboru:\r\n%1"},
