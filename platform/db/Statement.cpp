@@ -640,6 +640,8 @@ void Statement::ReadRow()
             value = Load<unsigned char>(data) != 0;
             break;
         case SQL_BLOB: {
+            if (!m_readBlobs)
+                break; // left to the caller (BlobId)
             const QByteArray bytes = Blob::ReadAll(m_attachment, *CurrentTransaction(), Load<ISC_QUAD>(data));
             if (column.SubType == 1)
                 value = m_attachment.DecodeText(bytes);

@@ -92,6 +92,10 @@ public:
     // The id of the current row's blob in column `index` (zero for NULL),
     // for reading it in segments.
     ISC_QUAD BlobId(int index) const;
+    // Whether fetching reads the blobs' contents into the row (the
+    // default); without, a blob column's value is null and the caller reads
+    // what it needs through BlobId.
+    void SetReadBlobs(bool value) { m_readBlobs = value; }
 
     // Rows inserted, updated or deleted by the last execution.
     qint64 RowsAffected();
@@ -146,6 +150,7 @@ private:
     QVariantList m_row;
     bool m_cursorOpen = false;
     bool m_singletonPending = false;
+    bool m_readBlobs = true;
 };
 
 // Date and time in the engine's formats.

@@ -169,6 +169,7 @@ void TMEIBDACFileUpdate::OpenSelect(const QString &ASQL, bool AUsePlatform)
 {
     FTransaction->EnsureStarted();
     FQuery = std::make_unique<db::Statement>(*FDatabase, FTransaction.get(), ASQL);
+    FQuery->SetReadBlobs(false); // a content is read only when its file differs
     FQueryHasPlatform = AUsePlatform;
     FQuery->Execute();
 }

@@ -63,6 +63,16 @@ TEST(StatementDescriptorTest, BlobIdOfTheCurrentRow)
     EXPECT_EQ(none.gds_quad_high, 0);
     EXPECT_EQ(none.gds_quad_low, 0u);
     select.Close();
+
+    // Without reading the contents the value is null and the id the same.
+    db::Statement ids(database->Db(), &transaction, QStringLiteral("select B from T_B where N = 1"));
+    ids.SetReadBlobs(false);
+    ids.Execute();
+    ASSERT_TRUE(ids.Fetch());
+    EXPECT_TRUE(ids.Value(0).isNull());
+    const ISC_QUAD same = ids.BlobId(0);
+    EXPECT_EQ(db::Blob::ReadAll(database->Db(), transaction, same), QByteArray(70000, 'b'));
+    ids.Close();
 }
 
 } // namespace

@@ -186,6 +186,23 @@ TEST_F(FileStoreTest, ProgressOfHundredComesAfterNinetyEightAndNinetyNine)
     EXPECT_EQ(reports.last().first, MEDBFileUpdateOp::WriteEnd);
 }
 
+// A "stop" answer during the content write ends the save and leaves no
+// row; the next save is not burdened with it.
+TEST_F(FileStoreTest, StopAnswerEndsTheSaveWithoutARow)
+{
+    Store.SetOnProgress([](TMEDBFileUpdateBase *, const QString &, int AType, int AValue) {
+        return !(AType == MEDBFileUpdateOp::BlobWrite && AValue > 0 && AValue < 100);
+    });
+    EXPECT_EQ(ErrorOf([&] {
+                  Store.SaveFileToDB(Source(QStringLiteral("s.bin"), QByteArray(200000, 's')), QStringLiteral("s.bin"), 0, 0);
+              }),
+              QStringLiteral("Stornováno uživatelem"));
+    EXPECT_EQ(RowCount(), 0);
+    Store.SetOnProgress(nullptr);
+    Store.SaveFileToDB(Source(QStringLiteral("t.bin"), "t"), QStringLiteral("t.bin"), 0, 0);
+    EXPECT_EQ(RowCount(), 1);
+}
+
 // A walk that fails midway leaves none of its rows, and the next save
 // does not commit them either.
 TEST_F(FileStoreTest, FailedWalkLeavesNoneOfItsRows)
