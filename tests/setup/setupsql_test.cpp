@@ -227,6 +227,19 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BlobTransferTest,
                          ::testing::Values(BlobCase{0, 0, false}, BlobCase{3, 0, false}, BlobCase{3, 1, false},
                                            BlobCase{0, 3, false}, BlobCase{3, 5, true}, BlobCase{0, 0, true}));
 
+TEST(StatusErrorTest, RaisesTheEnginesErrorOnlyForAPositiveResult)
+{
+    const ISC_STATUS status[] = {isc_arg_gds, isc_login, isc_arg_end};
+    IBDACRaiseStatusError(0, status);
+    try {
+        IBDACRaiseStatusError(status[1], status);
+        FAIL() << "no error raised";
+    } catch (const db::EFbError &e) {
+        EXPECT_TRUE(e.HasCode(isc_login));
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+}
+
 TEST_F(SetupSqlTest, StopAnswerEndsTheWrite)
 {
     db::Transaction transaction(Database->Db());
