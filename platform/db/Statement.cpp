@@ -426,6 +426,55 @@ void Statement::Fail()
     }
 }
 
+ISC_QUAD Statement::BlobId(int index) const
+{
+    if (index < 0 || index >= ColumnCount() || ColumnAt(index).SqlType != SQL_BLOB)
+        throw EFbError(QStringLiteral("Sloupec %1 není typu BLOB").arg(index + 1));
+    if (m_row.isEmpty() || m_outNull[static_cast<size_t>(index)] < 0)
+        return ISC_QUAD{0, 0};
+    return Load<ISC_QUAD>(m_outData[static_cast<size_t>(index)].data());
+}
+
+XSQLDA *Statement::InputDescriptor()
+{
+    if (!m_handle)
+        throw EFbError(QStringLiteral("Příkaz není připraven"));
+    return Area(m_inArea);
+}
+
+void Statement::SetInputData(int index, const QByteArray &bytes)
+{
+    XSQLDA *in = InputDescriptor();
+    if (index < 0 || index >= in->sqld)
+        throw EFbError(QStringLiteral("Parametr %1 neexistuje").arg(index + 1));
+    auto &buffer = m_inData[static_cast<size_t>(index)];
+    buffer.assign(bytes.constData(), bytes.constData() + bytes.size());
+    buffer.push_back(0);
+    XSQLVAR &var = in->sqlvar[index];
+    m_inNull[static_cast<size_t>(index)] = 0;
+    var.sqlind = &m_inNull[static_cast<size_t>(index)];
+    var.sqltype = static_cast<ISC_SHORT>(var.sqltype | 1);
+    var.sqldata = buffer.data();
+    var.sqllen = static_cast<ISC_SHORT>(bytes.size());
+}
+
+void Statement::ExecuteDescriptor()
+{
+    XSQLDA *in = InputDescriptor();
+    for (int i = 0; i < in->sqld; ++i) {
+        XSQLVAR &var = in->sqlvar[i];
+        if (var.sqldata)
+            continue;
+        auto &buffer = m_inData[static_cast<size_t>(i)];
+        buffer.assign(static_cast<size_t>(qMax<int>(var.sqllen, 8)) + 2, 0);
+        m_inNull[static_cast<size_t>(i)] = -1;
+        var.sqlind = &m_inNull[static_cast<size_t>(i)];
+        var.sqltype = static_cast<ISC_SHORT>(var.sqltype | 1);
+        var.sqldata = buffer.data();
+    }
+    Run(false);
+}
+
 void Statement::Execute()
 {
     if (!m_handle)
@@ -434,6 +483,12 @@ void Statement::Execute()
     for (const Param &p : m_params)
         if (!p.Set)
             throw EFbError(QStringLiteral("Parametr %1 nemá hodnotu").arg(p.Name));
+    Run(true);
+}
+
+void Statement::Run(bool bindParams)
+{
+    Close();
     if (!m_transaction) {
         m_own = std::make_unique<Transaction>(m_attachment);
         m_own->Start();
@@ -441,7 +496,8 @@ void Statement::Execute()
         throw EFbError(QStringLiteral("Transakce není aktivní"));
     }
     try {
-        BindParams();
+        if (bindParams)
+            BindParams();
         ISC_STATUS_ARRAY status;
         XSQLDA *in = m_params.empty() ? nullptr : Area(m_inArea);
         m_row.clear();
@@ -584,6 +640,8 @@ void Statement::ReadRow()
             value = Load<unsigned char>(data) != 0;
             break;
         case SQL_BLOB: {
+            if (!m_readBlobs)
+                break; // left to the caller (BlobId)
             const QByteArray bytes = Blob::ReadAll(m_attachment, *CurrentTransaction(), Load<ISC_QUAD>(data));
             if (column.SubType == 1)
                 value = m_attachment.DecodeText(bytes);

@@ -66,6 +66,16 @@ public:
     // statement with output (EXECUTE PROCEDURE, RETURNING) has its one row
     // ready at once.
     void Execute();
+    // The described input descriptor, for callers that fill its variables
+    // themselves (type, sub-type and length as the engine described them).
+    XSQLDA *InputDescriptor();
+    // Stores `bytes` as the data of input variable `index` (the statement
+    // keeps the buffer), sets its length and marks it not null.
+    void SetInputData(int index, const QByteArray &bytes);
+    // Executes with the input descriptor as the caller filled it, without
+    // the parameter values above; a variable never given data goes as NULL.
+    void ExecuteDescriptor();
+
     // Moves to the next row; false after the last one.
     bool Fetch();
     // Closes the cursor and ends the statement's own transaction.
@@ -79,6 +89,13 @@ public:
     QVariant Value(const QString &name) const;
     QVariantList Row() const { return m_row; }
     bool IsNull(int index) const { return m_row.value(index).isNull(); }
+    // The id of the current row's blob in column `index` (zero for NULL),
+    // for reading it in segments.
+    ISC_QUAD BlobId(int index) const;
+    // Whether fetching reads the blobs' contents into the row (the
+    // default); without, a blob column's value is null and the caller reads
+    // what it needs through BlobId.
+    void SetReadBlobs(bool value) { m_readBlobs = value; }
 
     // Rows inserted, updated or deleted by the last execution.
     qint64 RowsAffected();
@@ -108,6 +125,7 @@ private:
     void ReadInfo();
     void Describe();
     void BindParams();
+    void Run(bool bindParams);
     void ReadRow();
     void FinishOwnTransaction(bool commit);
     void Fail();
@@ -132,6 +150,7 @@ private:
     QVariantList m_row;
     bool m_cursorOpen = false;
     bool m_singletonPending = false;
+    bool m_readBlobs = true;
 };
 
 // Date and time in the engine's formats.
