@@ -20,7 +20,7 @@ QString TFormDates705::DetailCaption() const
 
 QString TFormDates705::TermsSQL() const
 {
-    return QStringLiteral("select T.*, 'Technolog ' || E.C_EVCISLO || ', ' || E.C_JMENO as C_ODBER,\n"
+    return QStringLiteral("select T.*, substring(cast(T.CASZKOUSKY as varchar(13)) from 1 for 5) as C_CAS, 'Technolog ' || E.C_EVCISLO || ', ' || E.C_JMENO as C_ODBER,\n"
            "  (select count(*) from POZVANKYPERIODY P where P.IDTERMINU = T.ID)\n"
            "  || ' / max ' || coalesce(cast(T.MAXPOCET as varchar(11)), '') as C_POCET\n"
            "from TERMINYPERIODY T\n"

@@ -9,10 +9,11 @@ class TFormDates705 : public TFormDatesBase
 public:
     explicit TFormDates705(QWidget *AParent = nullptr);
 
-protected:
-    QString DetailCaption() const override;
     QString TermsSQL() const override;
     QString ReportName(int AKind) const override;
+
+protected:
+    QString DetailCaption() const override;
 };
 
 // Opens the window (or brings the open one to the front) and loads the

@@ -144,6 +144,11 @@ public:
     QCheckBox *cxcbTNZCD = nullptr;
     QCheckBox *cxcbTNMHD = nullptr;
 
+    // The terms with their examiner (C_ODBER), fill (C_POCET) and time text
+    // (C_CAS).
+    virtual QString TermsSQL() const = 0;
+    // The template of a print kind.
+    virtual QString ReportName(int AKind) const = 0;
     // Builds the terms page and reads N (the remembered ignore days).
     void InitForm() override;
 
@@ -152,9 +157,7 @@ protected:
 
     // The family's texts.
     virtual QString DetailCaption() const = 0;
-    virtual QString TermsSQL() const = 0;
     virtual QString InvitationsSQL() const;
-    virtual QString ReportName(int AKind) const = 0;
     virtual bool ReportHasValidity(int AKind) const;
 
     void UpdateActions();

@@ -23,7 +23,7 @@ QString TFormDatesEN::DetailCaption() const
 
 QString TFormDatesEN::TermsSQL() const
 {
-    return QStringLiteral("select T.*, E.C_ODBER,\n"
+    return QStringLiteral("select T.*, substring(cast(T.CASZKOUSKY as varchar(13)) from 1 for 5) as C_CAS, E.C_ODBER,\n"
            "  (select count(*) from POZVANKYEN P where P.IDTERMINU = T.ID) || ' pozvánek, '\n"
            "  || (select count(distinct P.IDSVARECE) from POZVANKYEN P where P.IDTERMINU = T.ID)\n"
            "  || ' lidí / max ' || coalesce(cast(T.MAXPOCET as varchar(11)), '') as C_POCET\n"

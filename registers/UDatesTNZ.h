@@ -9,10 +9,11 @@ class TFormDatesTNZ : public TFormDatesBase
 public:
     explicit TFormDatesTNZ(QWidget *AParent = nullptr);
 
-protected:
-    QString DetailCaption() const override;
     QString TermsSQL() const override;
     QString ReportName(int AKind) const override;
+
+protected:
+    QString DetailCaption() const override;
 };
 
 // Opens the window (or brings the open one to the front) and loads the

@@ -323,8 +323,8 @@ void TFormReexamDatesBase::PrintDatesList()
     db::DataSet terms(&DM1()->Database());
     terms.SetTransaction(pFIBTransactionTerminy.get());
     terms.SetReadOnly(true);
-    terms.SetSelectSQL(QStringLiteral("select * from %1 where ID in (%2) order by DATUMZKOUSKY")
-                           .arg(TermsTables(FFamily).Terms, params.join(QStringLiteral(", "))));
+    terms.SetSelectSQL(QStringLiteral("select * from (%1) T where T.ID in (%2) order by T.DATUMZKOUSKY")
+                           .arg(FFormDates.TermsSQL(), params.join(QStringLiteral(", "))));
     for (auto it = values.begin(); it != values.end(); ++it)
         terms.SetParam(it.key(), it.value());
     pFIBTransactionTerminy->EnsureStarted();
