@@ -1,6 +1,8 @@
 // Re-examination candidates over a real database: who is listed, with which
 // exams, for each family's rules.
 
+#include "core/UMGridStyles.h"
+#include "registers/UDatesBase.h"
 #include "registers/UTermsCandidates.h"
 #include "registers_fixture.h"
 
@@ -199,6 +201,45 @@ TEST_F(ReexamCandidatesTest, FamilyTNZBoxesAndInvitations)
             EXPECT_EQ(welders[0].Exams[0].CisloEN.toInt(), 50715);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A cancel in the progress stops the grouping at once.
+TEST_F(ReexamCandidatesTest, CancelStopsLoading)
+{
+    for (qint64 id : {11, 22, 33}) {
+        Welder(id, QStringLiteral("D"), {{QStringLiteral("BEZP630"), Today.addYears(-2)}});
+        Exec(QStringLiteral("insert into D705 (IDSVARECE, ZKOUSKA) values (:ID, 'ZK 111 1.1')"), {{QStringLiteral("ID"), id}});
+    }
+    TCandidateQuery query(TTermsFamily::tf705);
+    query.Prepare(Filter);
+    QList<int> reported;
+    const auto welders = LoadCandidates(Db->Db(), nullptr, query, Filter, [&](int APercent) {
+        reported << APercent;
+        return false;
+    });
+    EXPECT_EQ(welders.size(), 1u);
+    EXPECT_EQ(reported, QList<int>{33});
+}
+
+// The validity colours of the candidate list: an empty date is a warning
+// here.
+TEST(ReexamStylesTest, PlatnostColours)
+{
+    const QDate today(2030, 6, 1);
+    const struct
+    {
+        QDate Date;
+        TMGridStyle Style;
+    } cases[] = {{QDate(), TMGridStyle::DontKnow},
+                 {today.addDays(-1), TMGridStyle::Error},
+                 {today.addDays(30), TMGridStyle::DontKnow},
+                 {today.addDays(100), TMGridStyle::None}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CandidatePlatnostBrush(c.Date, today), GridStyleBrush(c.Style)) << c.Date.toString().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "registers/UDatesEN.h"
 #include "registers/UReexamDateEdit.h"
 #include "registers/UReexamDates705.h"
+#include "registers/UReexamDatesEN.h"
 #include "registers_fixture.h"
 
 #include <QDateEdit>
@@ -165,6 +166,78 @@ TEST_F(ReexamWindowTest, TermEditorRefusesAnEmptyDateAndSavesTheRest)
     dialog.Save();
     EXPECT_EQ(Value(QStringLiteral("select MAXPOCET from TERMINYPERIODY")).toInt(), 8);
     EXPECT_EQ(Value(QStringLiteral("select DATUMZKOUSKY from TERMINYPERIODY")).toDate(), Today.addDays(3));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReexamWindowTest, NoExaminerNoDialog)
+{
+    Exec(QStringLiteral("delete from TECHNOLOGOVE"));
+    Presets->OpenDataset(Presets->List(QStringLiteral("dxmdOdber")), true);
+    auto form = OpenWindow();
+    try {
+        TFormReexamDates705 dialog(*form);
+        FAIL() << "the dialog opened";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Pro zadavání zkoušek musíte nejprve zadat školu nebo technologa"));
+    }
+}
+
+// EN: process 111 limited to 2, 135 left without a limit: only 111 exams
+// are invited; a welder with both stays in the view with his 135 exam.
+TEST_F(ReexamWindowTest, ENDialogInvitesWithinProcessLimits)
+{
+    const QDate exam = Today.addMonths(-24).addDays(20);
+    const auto den = [&](int AID, int AMetoda) {
+        Exec(QStringLiteral("insert into DEN (IDSVARECE, ZKOUSKA, CISLOEN, DATUMZKOUSKY) values (:ID, :Z, 9606, :D)"),
+             {{QStringLiteral("ID"), AID},
+              {QStringLiteral("Z"), QStringLiteral("EN ISO 9606-1 %1 P BW FM1 S s10 PA ss nb").arg(AMetoda)},
+              {QStringLiteral("D"), exam}});
+    };
+    den(11, 111);
+    den(11, 135);
+    den(22, 135);
+    TFormDatesEN form;
+    form.FormCreate();
+    form.InitForm();
+    form.ApplyFilter();
+    form.CandidateView()->SetPozvatOnly(true);
+    form.CandidateView()->SetMetodaOnly(true);
+    TFormReexamDatesEN dialog(form);
+    dialog.PrepareMethods();
+    ASSERT_EQ(dialog.Methods()->rowCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        if (dialog.Methods()->item(i, TFormReexamDatesEN::mcMetoda)->data(Qt::EditRole).toInt() == 111)
+            dialog.Methods()->item(i, TFormReexamDatesEN::mcMaxPocet)->setText(QStringLiteral("2"));
+    dialog.cxseMaxPocet->setValue(10);
+    dialog.cxdeDatumZkousky->setDate(Today.addDays(10));
+    dialog.SaveTerm();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from POZVANKYEN")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("select METODA from POZVANKYEN")).toInt(), 111);
+    EXPECT_EQ(Value(QStringLiteral("select CISLOEN from POZVANKYEN")).toInt(), 9606);
+    EXPECT_EQ(Value(QStringLiteral("select DATUMOD from TERMINYEN")).toDate(), form.PlatnostOd());
+    EXPECT_EQ(ViewIDs(form), (QList<qint64>{11, 22}));
+    // The view still holds welder 11's 135 exam.
+    for (int r = 0; r < form.CandidateView()->rowCount(); ++r)
+        if (form.CandidateView()->index(r, ccIDSvarece).data(Qt::EditRole).toLongLong() == 11) {
+            const QModelIndex master = form.CandidateView()->index(r, 0);
+            ASSERT_EQ(form.CandidateView()->rowCount(master), 1);
+            EXPECT_EQ(form.CandidateView()->index(0, ccDetail, master).data(Qt::EditRole).toInt(), 135);
+        }
+
+    // All limits empty: the save refuses a maximum of 0, nothing saved.
+    for (int i = 0; i < 2; ++i)
+        dialog.Methods()->item(i, TFormReexamDatesEN::mcMaxPocet)->setText(QString());
+    dialog.cxdeDatumZkousky->setDate(Today.addDays(11));
+    try {
+        dialog.SaveTerm();
+        FAIL() << "saved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Maximální počet svářečů na termín nesmí být 0"));
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TERMINYEN")).toInt(), 1);
 }
 
 } // namespace
