@@ -1,10 +1,8 @@
 #include "registers/UDatesBase.h"
 
 #include "core/UDM1.h"
-#include "core/UDMPresets.h"
 #include "core/UDMPrintReportGrid.h"
 #include "core/UMGridStyles.h"
-#include "core/UMPresetList.h"
 #include "core/UMScopeGuards.h"
 #include "core/UMain.h"
 #include "core/UMcxGridClassHelpers.h"
@@ -15,6 +13,7 @@
 #include "platform/db/Transaction.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UPodniky.h"
+#include "registers/UTermsWidgets.h"
 #include "registers/UWelder.h"
 
 #include <QAction>
@@ -379,16 +378,7 @@ void TFormDatesBase::InitForm()
         QSettings().setValue(IgnoreDaysKey(FormClassName()), AValue);
     });
 
-    if (TDMPresets *presets = DMPresets())
-        if (TMPresetList *companies = presets->List(QStringLiteral("dxmdPodniky"))) {
-            QStringList names;
-            for (int i = 0; i < companies->RowCount(); ++i)
-                names << companies->Value(i, QStringLiteral("NAZEV")).toString();
-            names.sort(Qt::CaseInsensitive);
-            names.removeDuplicates();
-            cxlcbFilterZamestnavatel->addItems(names);
-            cxlcbFilterZamestnavatel->setCurrentIndex(-1);
-        }
+    FillComboFromPreset(*cxlcbFilterZamestnavatel, QStringLiteral("dxmdPodniky"), QStringLiteral("NAZEV"));
 
     pFIBtrReexams = std::make_unique<db::Transaction>(dm->Database());
     const TTermsTables tables = TermsTables(FFamily);
