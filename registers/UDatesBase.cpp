@@ -577,7 +577,12 @@ void TFormDatesBase::RefreshForm()
 void TFormDatesBase::ShowWelderAction()
 {
     if (QStandardItem *welder = FocusedWelder())
-        ShowWelder(FCandidates->item(welder->row(), ccIDSvarece)->data(Qt::EditRole).toLongLong());
+        ShowWelder(WelderIDAt(welder->row()));
+}
+
+qint64 TFormDatesBase::WelderIDAt(int ARow) const
+{
+    return FCandidates->item(ARow, ccIDSvarece)->data(Qt::EditRole).toLongLong();
 }
 
 void TFormDatesBase::EditWelderAction()
@@ -586,7 +591,7 @@ void TFormDatesBase::EditWelderAction()
     if (!welder)
         return;
     const int row = welder->row();
-    const qint64 id = FCandidates->item(row, ccIDSvarece)->data(Qt::EditRole).toLongLong();
+    const qint64 id = WelderIDAt(row);
     if (!EditWelderByID(id))
         return;
     // The welder read again, the ID too (an import may have replaced it).
@@ -610,9 +615,8 @@ void TFormDatesBase::DeleteWelderAction()
     if (!welder)
         return;
     const int row = welder->row();
-    const qint64 id = FCandidates->item(row, ccIDSvarece)->data(Qt::EditRole).toLongLong();
     pFIBtrReexams->EnsureStarted();
-    if (!DM1()->DeleteWelder(id, pFIBtrReexams.get()))
+    if (!DM1()->DeleteWelder(WelderIDAt(row), pFIBtrReexams.get()))
         return;
     pFIBtrReexams->CommitRetaining();
     FCandidates->removeRow(row);

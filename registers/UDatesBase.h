@@ -162,6 +162,7 @@ protected:
 
     void UpdateActions();
     QStandardItem *FocusedWelder() const;
+    qint64 WelderIDAt(int ARow) const;
 
 private:
     void BuildWidgets();

@@ -107,9 +107,12 @@ void TFormEditReexamDateBase::Storno()
     SetModalResult(mrCancel);
 }
 
-bool EditReexamDate705(db::DataSet &ADates)
+namespace {
+
+template <class T>
+bool EditReexamDate(db::DataSet &ADates)
 {
-    TFormEditReexamDate705 dialog(ADates);
+    T dialog(ADates);
     if (dialog.ShowModal() == mrOk)
         return true;
     if (ADates.State() != db::DataSetState::Browse)
@@ -117,12 +120,14 @@ bool EditReexamDate705(db::DataSet &ADates)
     return false;
 }
 
+} // namespace
+
+bool EditReexamDate705(db::DataSet &ADates)
+{
+    return EditReexamDate<TFormEditReexamDate705>(ADates);
+}
+
 bool EditReexamDateEN(db::DataSet &ADates)
 {
-    TFormEditReexamDateEN dialog(ADates);
-    if (dialog.ShowModal() == mrOk)
-        return true;
-    if (ADates.State() != db::DataSetState::Browse)
-        ADates.Cancel();
-    return false;
+    return EditReexamDate<TFormEditReexamDateEN>(ADates);
 }

@@ -17,6 +17,5 @@ TTermAssignment TFormReexamDates705::AssignWelders(const std::vector<TCandidateW
 bool ExecuteReexamDates705(TFormDatesBase &AFormDates)
 {
     TFormReexamDates705 dialog(AFormDates);
-    dialog.ShowModal();
-    return !dialog.CreatedTerms().isEmpty();
+    return ExecuteReexamDatesDialog(dialog);
 }

@@ -342,3 +342,9 @@ void TFormReexamDatesBase::Exit()
         pFIBTransactionTerminy->Commit();
     SetModalResult(FCreatedTerms.isEmpty() ? mrCancel : mrOk);
 }
+
+bool ExecuteReexamDatesDialog(TFormReexamDatesBase &ADialog)
+{
+    ADialog.ShowModal();
+    return !ADialog.CreatedTerms().isEmpty();
+}

@@ -19,6 +19,13 @@ class QTimeEdit;
 class QTreeView;
 class TFormDatesBase;
 
+class TFormReexamDatesBase;
+
+// Shows a term-assignment dialog over the window's view of ticked
+// candidates; true when it created a term.
+// Closing by the window button keeps the terms saved until then.
+bool ExecuteReexamDatesDialog(TFormReexamDatesBase &ADialog);
+
 class TFormReexamDatesBase : public TFormModalDialog
 {
     Q_OBJECT

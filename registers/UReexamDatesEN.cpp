@@ -116,6 +116,5 @@ bool ExecuteReexamDatesEN(TFormDatesBase &AFormDates)
 {
     TFormReexamDatesEN dialog(AFormDates);
     dialog.PrepareMethods();
-    dialog.ShowModal();
-    return !dialog.CreatedTerms().isEmpty();
+    return ExecuteReexamDatesDialog(dialog);
 }

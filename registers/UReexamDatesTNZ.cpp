@@ -17,6 +17,5 @@ TTermAssignment TFormReexamDatesTNZ::AssignWelders(const std::vector<TCandidateW
 bool ExecuteReexamDatesTNZ(TFormDatesBase &AFormDates)
 {
     TFormReexamDatesTNZ dialog(AFormDates);
-    dialog.ShowModal();
-    return !dialog.CreatedTerms().isEmpty();
+    return ExecuteReexamDatesDialog(dialog);
 }

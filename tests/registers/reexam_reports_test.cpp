@@ -7,6 +7,7 @@
 #include "registers/UDates705.h"
 #include "registers/UDatesEN.h"
 #include "registers/UDatesTNZ.h"
+#include "reexam_pdf.h"
 #include "registers_fixture.h"
 
 #include <QProcess>
@@ -65,15 +66,7 @@ protected:
         return shown;
     }
 
-    QString PdfText(const report::PreparedPages &APages)
-    {
-        const QString file = Dir.filePath(QStringLiteral("tisk.pdf"));
-        report::ExportToPdf(APages, file);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
+    QString PdfText(const report::PreparedPages &APages) { return ReportPdfText(APages, QDir(Dir.path())); }
 
     void CheckList(const report::PreparedPages &APages, const QString &AExam)
     {

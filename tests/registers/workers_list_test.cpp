@@ -6,6 +6,7 @@
 #include "core/UMReportScriptFunctions.h"
 #include "platform/report/ReportExport.h"
 #include "registers/UWelderListExams2.h"
+#include "reexam_pdf.h"
 #include "registers_fixture.h"
 
 #include <QCheckBox>
@@ -255,12 +256,7 @@ TEST_F(WorkersListWindowTest, PrintoutBindsTheFilterValues)
     module.InitReportDB();
     module.Execute(true, nullptr, form->ReportVariables());
     EXPECT_EQ(shown.Pages.size(), 1u);
-    const QString pdf = Dir.filePath(QStringLiteral("tisk.pdf"));
-    report::ExportToPdf(shown, pdf);
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QString text = ReportPdfText(shown, QDir(Dir.path()));
     for (const QString &part : {QStringLiteral("NOVÁK Jan"), QStringLiteral("ИВАНОВ Пётр"),
                                 QStringLiteral("EN 287-1 111 P BW 1.2"), QStringLiteral("Základní materiál: 1.2")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
