@@ -36,5 +36,5 @@ QString TFormDates705::ReportName(int AKind) const
 void ShowDates705()
 {
     if (TFormDates705 *form = TFormMDIChild::CreateForm<TFormDates705>(false))
-        form->ActionApplyFilter->trigger();
+        form->ApplyFilter();
 }

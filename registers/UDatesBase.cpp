@@ -484,7 +484,6 @@ void TFormDatesBase::ApplyFilter()
 void TFormDatesBase::FillCandidates(const std::vector<TCandidateWelder> &AWelders)
 {
     const QDate today = QDate::currentDate();
-    const QString detailCaption = FFamily == TTermsFamily::tfEN ? QStringLiteral("Metoda") : QString();
     QList<QList<QStandardItem *>> rows;
     rows.reserve(static_cast<int>(AWelders.size()));
     for (const TCandidateWelder &w : AWelders) {
@@ -507,6 +506,7 @@ void TFormDatesBase::FillCandidates(const std::vector<TCandidateWelder> &AWelder
             for (int c = 0; c < ccCount; ++c)
                 detail << new QStandardItem;
             detail[ccZkouska]->setText(e.Zkouska);
+            detail[ccZkouska]->setToolTip(DetailCaption());
             detail[ccZkouska]->setData(e.Metoda, RoleMetoda);
             if (FFamily == TTermsFamily::tfEN) {
                 detail[ccDetail]->setData(e.Metoda, Qt::EditRole);
@@ -521,17 +521,20 @@ void TFormDatesBase::FillCandidates(const std::vector<TCandidateWelder> &AWelder
         }
         rows << master;
     }
-    // One reset: the tree is not redrawn per row.
-    FCandidates->clear();
-    FCandidates->setHorizontalHeaderLabels({QStringLiteral("Pozvat"), QStringLiteral("ID svářeče"),
-                                            QStringLiteral("Jméno"), QStringLiteral("Datum a místo narození"),
-                                            QStringLiteral("Zaměstnavatel"), QStringLiteral("Platnost do"),
-                                            QStringLiteral("EMAIL")});
+    // The new rows go into a model no view watches yet, which then takes
+    // the old one's place: one reset, the tree is not redrawn per row.
+    auto *candidates = new QStandardItemModel(this);
+    candidates->setHorizontalHeaderLabels({QStringLiteral("Pozvat"), QStringLiteral("ID svářeče"),
+                                           QStringLiteral("Jméno"), QStringLiteral("Datum a místo narození"),
+                                           QStringLiteral("Zaměstnavatel"), QStringLiteral("Platnost do"),
+                                           QStringLiteral("EMAIL")});
     for (QList<QStandardItem *> &row : rows)
-        FCandidates->appendRow(row);
+        candidates->appendRow(row);
+    FCandidateProxy->setSourceModel(candidates);
+    delete FCandidates;
+    FCandidates = candidates;
     cxGridExams->setColumnHidden(ccEmail, true);
     cxGridExams->sortByColumn(ccPlatnostDo, Qt::AscendingOrder);
-    Q_UNUSED(detailCaption)
 }
 
 QStandardItem *TFormDatesBase::FocusedWelder() const

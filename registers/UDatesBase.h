@@ -156,6 +156,7 @@ protected:
     void DoPrint(const QVariant &AParams, bool APreview) override;
 
     // The family's texts.
+    // The caption of the exam rows ("Zkoušky podle …").
     virtual QString DetailCaption() const = 0;
     virtual QString InvitationsSQL() const;
     virtual bool ReportHasValidity(int AKind) const;

@@ -44,5 +44,5 @@ QString TFormDatesEN::ReportName(int AKind) const
 void ShowDatesEN()
 {
     if (TFormDatesEN *form = TFormMDIChild::CreateForm<TFormDatesEN>(false))
-        form->ActionApplyFilter->trigger();
+        form->ApplyFilter();
 }

@@ -41,5 +41,5 @@ QString TFormDatesTNZ::ReportName(int AKind) const
 void ShowDatesTNZ()
 {
     if (TFormDatesTNZ *form = TFormMDIChild::CreateForm<TFormDatesTNZ>(false))
-        form->ActionApplyFilter->trigger();
+        form->ApplyFilter();
 }
