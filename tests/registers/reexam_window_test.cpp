@@ -2,17 +2,22 @@
 // loading, ticking, assigning terms, a failed save, deleting and mailing.
 
 #include "core/UDMPresets.h"
+#include "core/UMain.h"
 #include "core/UMPresetList.h"
 #include "platform/db/DataSet.h"
 #include "registers/UDates705.h"
 #include "registers/UDatesEN.h"
+#include "registers/UDatesTNZ.h"
 #include "registers/UReexamDateEdit.h"
 #include "registers/UReexamDates705.h"
 #include "registers/UReexamDatesEN.h"
+#include "registers/UWelderListExams2.h"
 #include "registers_fixture.h"
 
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -238,6 +243,29 @@ TEST_F(ReexamWindowTest, ENDialogInvitesWithinProcessLimits)
         EXPECT_EQ(e.Message(), QStringLiteral("Maximální počet svářečů na termín nesmí být 0"));
     }
     EXPECT_EQ(Value(QStringLiteral("select count(*) from TERMINYEN")).toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The main menu's openers: one window each, the candidates loaded at once.
+TEST_F(ReexamWindowTest, OpenersShowOneWindowEach)
+{
+    TMainForm main(QStringList{});
+    ShowDates705();
+    ShowDates705();
+    ShowDatesEN();
+    ShowDatesTNZ();
+    ShowWeldersListExam2();
+    ASSERT_EQ(main.MDIArea()->subWindowList().size(), 4);
+    for (QMdiSubWindow *window : main.MDIArea()->subWindowList())
+        if (auto *form = qobject_cast<TFormDates705 *>(window->widget())) {
+            EXPECT_EQ(form->CandidateView()->rowCount(), 5);
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Termíny přezkoušení podle ČSN 050705"));
+        }
+    for (QMdiSubWindow *window : main.MDIArea()->subWindowList())
+        window->close();
 }
 
 } // namespace
