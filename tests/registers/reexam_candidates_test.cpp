@@ -141,6 +141,11 @@ TEST_F(ReexamCandidatesTest, InvitationSettingBoxes)
         {false, false, true, {33}},
         {false, false, false, {11, 22, 33}},
     };
+    Exec(QStringLiteral("update OSOBNI set ZAMESTNAVATEL = 'O''Neil a syn' where IDSVARECE = 22"));
+    Filter.Zamestnavatel = QStringLiteral("O'Neil a syn");
+    ASSERT_EQ(Load(TTermsFamily::tf705).size(), 1u);
+    EXPECT_EQ(Load(TTermsFamily::tf705)[0].IDSvarece, 22) << "the employer's value is bound, its quote harmless";
+    Filter.Zamestnavatel = QVariant();
     for (const Case &c : cases) {
         Filter.PozvankyDomu = c.D;
         Filter.PozvankyPodnik = c.P;

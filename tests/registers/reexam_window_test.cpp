@@ -129,6 +129,14 @@ TEST_F(ReexamWindowTest, DeletingSelectedTermsAsksAndDeletesAll)
     form->DeleteDates();
     EXPECT_EQ(Value(QStringLiteral("select count(*) from TERMINYPERIODY")).toInt(), 3);
     EXPECT_EQ(Questions.CountContaining(QStringLiteral("Opravdu chcete odstranit 3 vybraných termínů?")), 1);
+    // One of the three refuses to go: none goes.
+    Exec(QStringLiteral("create trigger TEST_TERMINY_BD for TERMINYPERIODY before delete as begin "
+                        "if (old.DATUMZKOUSKY = current_date + 1) then exception EX_VEZEDORU 'drzeno'; end"));
+    form->TermsGrid()->selectAll();
+    Questions.Answers = {MEMsgResult::idYes};
+    EXPECT_THROW(form->DeleteDates(), std::exception);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TERMINYPERIODY")).toInt(), 3);
+    Exec(QStringLiteral("drop trigger TEST_TERMINY_BD"));
     form->TermsGrid()->selectAll();
     Questions.Answers = {MEMsgResult::idYes};
     form->DeleteDates();
