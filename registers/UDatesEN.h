@@ -1,5 +1,21 @@
 #pragma once
-// Re-examination candidates of the EN standards: what the main window calls.
+// The re-examination window of the EN and ISO exams.
 
-// Opens the window and refreshes it.
+#include "registers/UDatesBase.h"
+
+class TFormDatesEN : public TFormDatesBase
+{
+    Q_OBJECT
+public:
+    explicit TFormDatesEN(QWidget *AParent = nullptr);
+
+    QString TermsSQL() const override;
+    QString ReportName(int AKind) const override;
+
+protected:
+    QString DetailCaption() const override;
+};
+
+// Opens the window (or brings the open one to the front) and loads the
+// candidates with the current filter.
 void ShowDatesEN();

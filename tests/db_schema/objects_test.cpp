@@ -71,6 +71,8 @@ protected:
             return QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N AND RDB$TRIGGER_INACTIVE = 0");
         if (kind == QLatin1String("ROLE"))
             return QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME = :N");
+        if (kind == QLatin1String("COLLATION"))
+            return QStringLiteral("SELECT COUNT(*) FROM RDB$COLLATIONS WHERE RDB$COLLATION_NAME = :N");
         return {};
     }
 
