@@ -58,9 +58,11 @@ const char *const OsobniSelect =
     "   where R.IDSVARECE = O.IDSVARECE and R.DATUMODEVZDANI is null) as C_RAZIDLA\n"
     "from OSOBNI O";
 
-// Ordered by the Czech collation, so that any name (also one outside
-// WIN1250) sorts.
-const char *const OsobniOrder = "O.PRIJMENI collate UTF8_CS_CZ, O.JMENO collate UTF8_CS_CZ, O.IDSVARECE";
+// Ordered by the Unicode collation, so that any name (also one outside
+// WIN1250) sorts. A Czech locale collation would need CREATE COLLATION with
+// an ICU locale, which crashes a Firebird 3 server when two databases create
+// it at the same moment.
+const char *const OsobniOrder = "O.PRIJMENI collate UNICODE, O.JMENO collate UNICODE, O.IDSVARECE";
 
 QDate ToDate(const QVariant &AValue)
 {

@@ -6,12 +6,6 @@
  * by the national body's ID).
  */
 
-/*
- * Czech alphabetical order of names in any script (a name outside WIN1250,
- * e.g. Cyrillic, sorts too): ORDER BY ... COLLATE UTF8_CS_CZ.
- */
-CREATE COLLATION UTF8_CS_CZ FOR UTF8 FROM UNICODE 'LOCALE=cs_CZ';
-
 /* Local welder IDs: negative multiples of 11 (-11, -22, ...). */
 CREATE GENERATOR GEN_OSOBNI_IDSVARECE START WITH 0 INCREMENT BY -11;
 

@@ -98,7 +98,7 @@ TEST_F(WorkersListTest, FiltersChooseTheWelders)
     };
     const QDate today = Today;
     const std::vector<Case> cases = {
-        {"no filter: the welders with an EN exam, in Czech order", {},
+        {"no filter: the welders with an EN exam, in alphabetical order (Cyrillic too)", {},
          {"ADAM Karel", "NOVÁK Jan", "ИВАНОВ Пётр"}},
         {"with the basic courses", f([](TWorkersListFilter &x) { x.Include705 = true; }),
          {"ADAM Karel", "ČERMÁK Petr", "NOVÁK Jan", "ИВАНОВ Пётр"}},
