@@ -1,5 +1,5 @@
 // The worker lists over a real database: which welders a filter lists, in
-// Czech order, with their medical-check validity; the export limit; the
+// alphabetical order, with their medical-check validity; the export limit; the
 // printout.
 
 #include "core/UDMPrintReport.h"
