@@ -268,7 +268,7 @@ bool LoadJp2(QByteArray AData, QImage &APicture)
     const qint64 width = qint64(image->x1) - qint64(image->x0);
     const qint64 height = qint64(image->y1) - qint64(image->y0);
     const int comps = int(image->numcomps);
-    if (width <= 0 || height <= 0 || width > 32768 || height > 32768 || (comps != 1 && comps != 3 && comps != 4))
+    if (width <= 0 || height <= 0 || width > PictureMaxSide || height > PictureMaxSide || (comps != 1 && comps != 3 && comps != 4))
         return false;
     const qint64 limit = qint64(PictureAllocationLimitMB) * 1024 * 1024;
     if (width * height * comps * qint64(sizeof(OPJ_INT32)) > limit || width * height * 4 > limit)
@@ -426,10 +426,13 @@ bool PictureLoadFromData(const QByteArray &AData, QImage &APicture, const QStrin
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(PictureAllocationLimitMB);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > 32768 || size.height() > 32768))
+    if (size.isValid() && (size.width() > PictureMaxSide || size.height() > PictureMaxSide))
         return false;
     QImage picture;
     if (!reader.read(&picture) || picture.isNull())
+        return false;
+    // Some formats tell their size only once read.
+    if (picture.width() > PictureMaxSide || picture.height() > PictureMaxSide)
         return false;
     APicture = picture;
     return true;

@@ -19,6 +19,8 @@ class QUndoStack;
 // bytes a picture file or column may hold.
 constexpr int PictureAllocationLimitMB = 256;
 constexpr qint64 PictureMaxDataBytes = 128LL * 1024 * 1024;
+// The longest side a picture read may have.
+constexpr int PictureMaxSide = 32768;
 
 // A picture widget: shows its picture shrunk to fit (never enlarged),
 // keeps the JPEG colour space the picture is to be saved with and an undo

@@ -149,7 +149,7 @@ bool ScanPage(const QString &ADevice, QImage &APicture, QString *AError, const s
     const bool grey = params.format == SANE_FRAME_GRAY;
     if ((!grey && params.format != SANE_FRAME_RGB) || !params.last_frame
         || (params.depth != 1 && params.depth != 8 && params.depth != 16) || (!grey && params.depth == 1)
-        || params.pixels_per_line <= 0 || params.bytes_per_line <= 0 || params.pixels_per_line > 32768) {
+        || params.pixels_per_line <= 0 || params.bytes_per_line <= 0 || params.pixels_per_line > PictureMaxSide) {
         SetError(AError, QStringLiteral("Nepodporovaný formát skenovaného obrázku"));
         return false;
     }

@@ -283,6 +283,10 @@ TEST_F(PictureTest, DamagedOrHugeDataGivesFalse)
         {"jp2 signature only", jp2.left(12)},
         {"j2k cut", j2k.left(j2k.size() / 3)},
         {"j2k claiming a huge size", J2kClaimingHuge()},
+        // An MNG frame 65548 pixels wide, whose size shows only once read.
+        {"mng wider than the longest side",
+         QByteArray::fromBase64("ik1ORw0KGgoAAAANSUhEUgABAAwAAAAJCAIAAACJ2loqAAAACXBIWXMAAA7EAAAOxAGVKw4bAAAAG0lEQVQYlWNkYGAQ"
+                                "YeDCj1gYJLkYGAigUUVcAFNSBfTFcWzOAAAAAElFTkSuQmCC")},
     };
     for (const auto &c : cases) {
         QImage picture(3, 3, QImage::Format_RGB32);
