@@ -555,7 +555,7 @@ TWPSImagePanel::TWPSImagePanel(const QString &ACaption, const QString &AField, c
         if (!WPSImageSelectFile(name))
             return;
         if (!WPSImageOpenFile(name, FView, nullptr, WPSImageMaxSide))
-            ShowErrorFmt(QStringLiteral("Soubor %s se nepodařilo načíst jako obrázek."), QFileInfo(name).fileName());
+            ShowErrorFmt(QStringLiteral("Soubor %1 se nepodařilo načíst jako obrázek."), QFileInfo(name).fileName());
     });
     connect(FScan, &QAction::triggered, this, [this] { WPSImageScan(FView, nullptr, WPSImageMaxSide); });
     connect(FEdit, &QAction::triggered, this, [this] { EditWPSImage(FView); });

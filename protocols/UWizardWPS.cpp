@@ -1,0 +1,939 @@
+#include "protocols/UWizardWPS.h"
+
+#include "core/MEExceptions.h"
+#include "core/UMEditRepository.h"
+#include "core/UMErrorDisplay.h"
+#include "core/UMLookupComboBox.h"
+#include "core/UMain.h"
+#include "core/UMcxEditorsClassHelpers.h"
+#include "core/UMDataSetHelpers.h"
+#include "core/UDM1.h"
+#include "core/base/MEUtils.h"
+#include "core/base/UMEQuestions.h"
+#include "examrules/UMEENCodeLists.h"
+#include "examrules/UMEISO4063Methods.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "protocols/UWPSImage.h"
+#include "protocols/UWPSVrstva.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWizard>
+
+using namespace TMcxLookupComboBoxHelper;
+
+namespace {
+
+const QString cWPS = QStringLiteral("WPS");
+const QString cVRSTVA = QStringLiteral("VRSTVA");
+const QString cHOUSENKAOD = QStringLiteral("HOUSENKAOD");
+const QString cHOUSENKADO = QStringLiteral("HOUSENKADO");
+
+bool InEditing(const db::DataSet *ADataSet)
+{
+    return ADataSet
+        && (ADataSet->State() == db::DataSetState::Edit || ADataSet->State() == db::DataSetState::Insert);
+}
+
+// A lookup over a list of the presets module (by its data-source name).
+TMLookupComboBox *ListLookup(const QString &ADataSource, const QString &AKey, const QString &AList, QWidget *AParent)
+{
+    auto *box = new TMLookupComboBox(AParent);
+    box->SetKeyFieldNames(AKey);
+    box->SetListFieldName(AList);
+    if (const auto &resolver = TMEditRepository::ListResolver())
+        box->SetListSource(resolver(ADataSource));
+    return box;
+}
+
+TMLookupComboBox *ItemLookup(const QString &AItem, QWidget *AParent, QWidget **ARow = nullptr)
+{
+    QWidget *editor = TMEditRepository::Create(AItem, AParent);
+    if (ARow)
+        *ARow = editor;
+    return qobject_cast<TMLookupComboBox *>(TMEditRepository::LookupCombo(editor));
+}
+
+// Filters a list only on a field it has: a list without the field stays
+// whole rather than empty.
+void FilterIfListHas(TMLookupComboBox &ABox, const QString &AField, TMListFilterOperator AOp, const QVariant &AValue)
+{
+    QAbstractItemModel *list = ABox.ListSource();
+    if (list && TMLookupComboBox::FieldColumn(*list, AField) >= 0)
+        SetListFilter(ABox, AField, AOp, AValue);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ wizard
+
+// QWizard with the rules of the document: page 3 only for automatic
+// welding, the leaving rules in both directions, and fields kept on Back.
+class TFormWizardWPS::TWizard : public QWizard
+{
+public:
+    TWizard(TFormWizardWPS *AOwner) : QWizard(AOwner), FOwner(AOwner)
+    {
+        setButtonText(QWizard::BackButton, QStringLiteral("&Zpět"));
+        setButtonText(QWizard::NextButton, QStringLiteral("&Další"));
+        setButtonText(QWizard::CancelButton, QStringLiteral("&Storno"));
+        setButtonText(QWizard::FinishButton, QStringLiteral("&Uložit"));
+        setOption(QWizard::NoBackButtonOnStartPage);
+        setOption(QWizard::HaveFinishButtonOnEarlyPages, false);
+        // Back runs the leaving rules too.
+        QAbstractButton *back = button(QWizard::BackButton);
+        disconnect(back, &QAbstractButton::clicked, this, nullptr);
+        connect(back, &QAbstractButton::clicked, this, [this] { FOwner->Back(); });
+    }
+
+    int nextId() const override
+    {
+        const int id = currentId();
+        if (id == wcpWPS && !FOwner->IsAutomatic())
+            return wcpTepelneZpracovani;
+        return QWizard::nextId();
+    }
+
+    bool validateCurrentPage() override
+    {
+        if (FOwner->FPreparing)
+            return true;
+        return FOwner->RunLeaveRules(currentId(), nextId());
+    }
+
+    // The typed values stay when the user goes back.
+    void cleanupPage(int) override {}
+
+    void initializePage(int AId) override
+    {
+        if (AId == wcpVrstvy && InEditing(FOwner->FHeader)) {
+            FOwner->PostHeaderKeepEditing();
+            FOwner->ReopenLayers();
+        }
+    }
+
+private:
+    TFormWizardWPS *FOwner;
+};
+
+bool TFormWizardWPS::RunLeaveRules(int AFrom, int ATo)
+{
+    try {
+        LeavePage(AFrom, ATo);
+        return true;
+    } catch (const std::exception &E) {
+        if (const auto *controlError = dynamic_cast<const EMEControlDataError *>(&E))
+            controlError->FocusErrorControl();
+        if (TMainForm *main = MainForm())
+            main->HandleException(E);
+        else
+            ShowExceptionBox(E);
+        return false;
+    }
+}
+
+TFormWizardWPS::TFormWizardWPS(QWidget *AParent) : TFormModalDialog(AParent)
+{
+    setObjectName(QStringLiteral("FormWizardWPS"));
+    setMinimumSize(540, 480);
+    FWizard = new TWizard(this);
+    FWizard->setWindowFlags(Qt::Widget);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FWizard);
+    BuildPages();
+    OnEditLayer = EditWPSVrstva;
+    connect(FWizard, &QWizard::currentIdChanged, this, [this] { RefreshCaption(); });
+    // Finish and cancel are the dialog's own.
+    disconnect(FWizard->button(QWizard::FinishButton), &QAbstractButton::clicked, FWizard, nullptr);
+    connect(FWizard->button(QWizard::FinishButton), &QAbstractButton::clicked, this, [this] {
+        try {
+            Save();
+        } catch (const std::exception &E) {
+            if (TMainForm *main = MainForm())
+                main->HandleException(E);
+            else
+                ShowExceptionBox(E);
+        }
+    });
+    disconnect(FWizard->button(QWizard::CancelButton), &QAbstractButton::clicked, FWizard, nullptr);
+    connect(FWizard->button(QWizard::CancelButton), &QAbstractButton::clicked, this, [this] { Cancel(); });
+}
+
+TFormWizardWPS::~TFormWizardWPS() = default;
+
+QWizard *TFormWizardWPS::Wizard() const
+{
+    return FWizard;
+}
+
+void TFormWizardWPS::BuildPages()
+{
+    auto page = [this](int AId, const QString &ATitle, const QString &ASubTitle) {
+        auto *p = new QWizardPage;
+        p->setTitle(ATitle);
+        p->setSubTitle(ASubTitle);
+        FWizard->setPage(AId, p);
+        return p;
+    };
+    auto *numberValidator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,9}([.,]\\d{0,2})?")), this);
+    auto number = [&](const QString &AField, QWidget *AParent) {
+        auto *edit = new QLineEdit(AParent);
+        edit->setObjectName(AField);
+        edit->setValidator(numberValidator);
+        FNumberEdits.append(edit);
+        return edit;
+    };
+
+    // 1
+    QWizardPage *p1 = page(wcpWelcome, QStringLiteral("Průvodce postupem svařování WPS - základní údaje"),
+                           QStringLiteral("Zde zadejte základní údaje o postupu svařování WPS"));
+    auto *f1 = new QFormLayout(p1);
+    FNumber = new QLineEdit(p1);
+    FNumber->setToolTip(QStringLiteral("Označení WPS, musí se zadat a musí být jedinečné"));
+    f1->addRow(QStringLiteral("WPS číslo:"), FNumber);
+    FPWPS = new QRadioButton(QStringLiteral("pWPS"), p1);
+    FQualified = new QRadioButton(QStringLiteral("Kvalifikovaná WPS"), p1);
+    auto *types = new QHBoxLayout;
+    types->addWidget(FPWPS);
+    types->addWidget(FQualified);
+    f1->addRow(types);
+    FMechanisation = ItemLookup(TMEditRepository::cxerlcbStupenMechanizace, p1);
+    f1->addRow(QStringLiteral("Stupeň mechanizace:"), FMechanisation);
+    FBetonarska = new QCheckBox(QStringLiteral("WPS pro betonářskou ocel"), p1);
+    f1->addRow(FBetonarska);
+    FWPAR = new QLineEdit(p1);
+    f1->addRow(QStringLiteral("Číslo WPQR:"), FWPAR);
+    QWidget *vyrobceRow = nullptr;
+    ItemLookup(TMEditRepository::cxerPodnik, p1, &vyrobceRow);
+    FVyrobce = vyrobceRow;
+    f1->addRow(QStringLiteral("Výrobce:"), FVyrobce);
+    FCisloVykresu = new QLineEdit(p1);
+    f1->addRow(QStringLiteral("Číslo výkresu:"), FCisloVykresu);
+    FPopis = new QPlainTextEdit(p1);
+    FPopis->setToolTip(QStringLiteral("Stručný popis WPS"));
+    f1->addRow(QStringLiteral("Popis:"), FPopis);
+
+    // 2
+    QWizardPage *p2 = page(wcpWPS, QStringLiteral("Základní údaje WPS"),
+                           QStringLiteral("Zde vyplňte technické údaje WPS a stiskněte \"Další\""));
+    auto *f2 = new QFormLayout(p2);
+    FTvar = ListLookup(QStringLiteral("dsTvar"), QStringLiteral("TVAR"), QStringLiteral("POPIS"), p2);
+    f2->addRow(QStringLiteral("Tvar svaru:"), FTvar);
+    FDruh = ListLookup(QStringLiteral("dsDruhSvaru"), QStringLiteral("DRUH"), QStringLiteral("DRUH"), p2);
+    f2->addRow(QStringLiteral("Druh svaru:"), FDruh);
+    FDruhSpoje = ItemLookup(TMEditRepository::cxerlcbDruhSpoje, p2);
+    FDruhSpojeLabel = new QLabel(QStringLiteral("Druh spoje:"), p2);
+    f2->addRow(FDruhSpojeLabel, FDruhSpoje);
+    FPoloha = ItemLookup(TMEditRepository::cxerlcbPoloha, p2);
+    f2->addRow(QStringLiteral("Poloha svařování:"), FPoloha);
+    FZaklmat = std::make_unique<db::DataSet>();
+    FZaklmatModel = new db::DataSetModel(FZaklmat.get(), this);
+    FZaklmat1 = new TMLookupComboBox(p2);
+    FZaklmat2 = new TMLookupComboBox(p2);
+    auto *spec1 = new QLineEdit(p2);
+    spec1->setObjectName(QStringLiteral("ZAKLMAT1SPEC"));
+    auto *spec2 = new QLineEdit(p2);
+    spec2->setObjectName(QStringLiteral("ZAKLMAT2SPEC"));
+    for (TMLookupComboBox *box : {FZaklmat1, FZaklmat2}) {
+        box->SetKeyFieldNames(QStringLiteral("ZAKLMAT"));
+        box->SetListFieldName(QStringLiteral("ZAKLMAT"));
+        box->SetListSource(FZaklmatModel);
+    }
+    auto pair = [p2](QWidget *A, const QString &ACaption, QWidget *B) {
+        auto *row = new QWidget(p2);
+        auto *l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(A);
+        l->addWidget(new QLabel(ACaption, row));
+        l->addWidget(B);
+        return row;
+    };
+    f2->addRow(QStringLiteral("1. základní materiál:"), pair(FZaklmat1, QStringLiteral("Specifikace:"), spec1));
+    f2->addRow(QStringLiteral("2. základní materiál:"), pair(FZaklmat2, QStringLiteral("Specifikace:"), spec2));
+    FTloustka = number(QStringLiteral("TLOUSTKA"), p2);
+    FTloustka2 = number(QStringLiteral("TLOUSTKA2"), p2);
+    f2->addRow(QStringLiteral("Svařovaná tlouštka:"), pair(FTloustka, QString(), FTloustka2));
+    FPrumer = number(QStringLiteral("PRUMER"), p2);
+    FPrumerLabel = new QLabel(QStringLiteral("Průměr trubky:"), p2);
+    f2->addRow(FPrumerLabel, FPrumer);
+    FKoren1 = ListLookup(QStringLiteral("dsKoren1"), QStringLiteral("KOREN"), QStringLiteral("KOREN"), p2);
+    FKoren2 = ListLookup(QStringLiteral("dsKoren2"), QStringLiteral("KOREN"), QStringLiteral("KOREN"), p2);
+    FKorenLabel = new QLabel(QStringLiteral("Úprava kořenu:"), p2);
+    f2->addRow(FKorenLabel, pair(FKoren1, QString(), FKoren2));
+    auto *priprava = new QLineEdit(p2);
+    priprava->setObjectName(QStringLiteral("PRIPRAVA"));
+    f2->addRow(QStringLiteral("Způsob přípravy:"), priprava);
+    auto *poznamka = new QLineEdit(p2);
+    poznamka->setObjectName(QStringLiteral("POZNAMKA"));
+    f2->addRow(QStringLiteral("Poznámky:"), poznamka);
+
+    // 3
+    QWizardPage *p3 = page(wcpAutomatWelding, QStringLiteral("Údaje o svařování automatem"),
+                           QStringLiteral("Zde vyplňte údaje o automatickém nebo mechanizovaném svařování. Údaje "
+                                          "budou použity pro generování protokolu podle EN ISO 14732"));
+    auto *f3 = new QFormLayout(p3);
+    for (const auto &[caption, field] : {std::pair{"Svařovací jednotka:", "SVARJEDNOTKA"},
+                                         std::pair{"Řídící jednotka:", "RIDICIJEDNOTKA"}, std::pair{"Robot:", "ROBOT"}}) {
+        auto *edit = new QLineEdit(p3);
+        edit->setObjectName(QString::fromLatin1(field));
+        f3->addRow(QString::fromUtf8(caption), edit);
+    }
+    for (const auto &[caption, field] : {std::pair{"Svařování se snímačem spoje", "SNIMACSPOJE"},
+                                         std::pair{"Svařování se snímačem oblouku", "SNIMACOBLOUKU"}}) {
+        auto *box = new QCheckBox(QString::fromUtf8(caption), p3);
+        box->setObjectName(QString::fromLatin1(field));
+        f3->addRow(box);
+    }
+
+    // 4
+    QWizardPage *p4 = page(wcpTepelneZpracovani, QStringLiteral("Tepelné zpracování"),
+                           QStringLiteral("Zde vyplňte údaje o tepelném zpracování"));
+    auto *l4 = new QVBoxLayout(p4);
+    auto *before = new QGroupBox(QStringLiteral("Tepelné zpracování před a v průběhu svařování"), p4);
+    auto *after = new QGroupBox(QStringLiteral("Tepelné zpracování po svařování"), p4);
+    l4->addWidget(before);
+    l4->addWidget(after);
+    auto *fb = new QFormLayout(before);
+    auto *fa = new QFormLayout(after);
+    struct TRange
+    {
+        QFormLayout *Form;
+        const char *Caption;
+        const char *From;
+        const char *To; // nullptr: a text in words
+    };
+    const TRange ranges[] = {
+        {fb, "Teplota předehřevu (°C):", "TEPLOTA_PREDEHREVUOD", "TEPLOTA_PREDEHREVUDO"},
+        {fb, "Teplota interpass (°C):", "TEPLOTA_INTERPASSOD", "TEPLOTA_INTERPASSDO"},
+        {fb, "Teplota dohřevu (°C):", "TEPLOTA_DOHREVUOD", "TEPLOTA_DOHREVUDO"},
+        {fb, "Výdrž na teplotě dohřevu:", "CAS_DOHREVU", nullptr},
+        {fa, "Rychlost ohřevu (°C/min):", "RYCHLOST_OHREVUOD", "RYCHLOST_OHREVUDO"},
+        {fa, "Teplota ohřevu (°C):", "TEPLOTA_OHREVUOD", "TEPLOTA_OHREVUDO"},
+        {fa, "Výdrž na teplotě ohřevu:", "CAS_VYDRZ_OHREVU", nullptr},
+        {fa, "Rychlost ochlazování (°C/min):", "RYCHLOST_OCHLAZOD", "RYCHLOST_OCHLAZDO"},
+    };
+    for (const TRange &r : ranges) {
+        if (!r.To) {
+            auto *edit = new QLineEdit(p4);
+            edit->setObjectName(QString::fromLatin1(r.From));
+            r.Form->addRow(QString::fromUtf8(r.Caption), edit);
+            continue;
+        }
+        QLineEdit *from = number(QString::fromLatin1(r.From), p4);
+        QLineEdit *to = number(QString::fromLatin1(r.To), p4);
+        auto *row = new QWidget(p4);
+        auto *l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(from);
+        l->addWidget(new QLabel(QStringLiteral("až"), row));
+        l->addWidget(to);
+        r.Form->addRow(QString::fromUtf8(r.Caption), row);
+    }
+
+    // 5
+    QWizardPage *p5 = page(wcpImages, QStringLiteral("Tvar spoje a postup svařování"),
+                           QStringLiteral("Pokud chcete při tisku WPS zobrazit tvar spoje a postup svařování, můžete je "
+                                          "zadat pomocí obrázků. Tvar spoje ani postup svařování nejsou povinné"));
+    auto *l5 = new QVBoxLayout(p5);
+    FImages = new TFrameWPSImages(p5);
+    l5->addWidget(FImages);
+
+    // 6
+    QWizardPage *p6 = page(wcpVrstvy, QStringLiteral("Jednotlivé vrstvy postupu svařování"),
+                           QStringLiteral("Zde zadejte jednotlivé vrstvy WPS a jejich parametry. Vrstvy nejsou povinné, "
+                                          "ale pro správnou činnost při tisku protokolu je nutno zadat alespoň jednu "
+                                          "vrstvu. Pro uložení WPS stiskněte \"Uložit\"."));
+    p6->setFinalPage(true);
+    auto *l6 = new QVBoxLayout(p6);
+    auto *bar = new QToolBar(p6);
+    FAddLayer = bar->addAction(QStringLiteral("&Přidat"));
+    FAddLayer->setToolTip(QStringLiteral("Přidat novou vrstvu"));
+    FEditLayer = bar->addAction(QStringLiteral("&Upravit"));
+    FEditLayer->setToolTip(QStringLiteral("Upravit parametry vrstvy"));
+    FDeleteLayer = bar->addAction(QStringLiteral("O&dstranit"));
+    FDeleteLayer->setToolTip(QStringLiteral("Odstranit vrstvu"));
+    FCloneLayer = bar->addAction(QStringLiteral("&Klonovat"));
+    FCloneLayer->setToolTip(QStringLiteral("Klonovat vybranou vrstvu"));
+    FLayers = std::make_unique<db::DataSet>();
+    FLayersModel = new db::DataSetModel(FLayers.get(), this);
+    FLayersModel->SetCaption(cVRSTVA, QStringLiteral("Č. vrstvy"));
+    FLayersModel->SetCaption(QStringLiteral("C_HOUSENKA"), QStringLiteral("Housenky"));
+    FLayersModel->SetCaption(QStringLiteral("C_METODA"), QStringLiteral("Metoda"));
+    FLayersModel->SetCaption(QStringLiteral("C_PRIDMAT"), QStringLiteral("Příd. mat."));
+    FLayerGrid = new QTableView(p6);
+    FLayerGrid->setModel(FLayersModel);
+    FLayerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FLayerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l6->addWidget(bar);
+    l6->addWidget(FLayerGrid);
+    connect(FLayerGrid, &QTableView::doubleClicked, this, [this] { EditLayer(); });
+    connect(FLayerGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &ACurrent) {
+                if (ACurrent.isValid() && FLayers->Active() && ACurrent.row() != FLayers->RecNo())
+                    FLayers->SetRecNo(ACurrent.row());
+            });
+    connect(FAddLayer, &QAction::triggered, this, &TFormWizardWPS::AddLayer);
+    connect(FEditLayer, &QAction::triggered, this, &TFormWizardWPS::EditLayer);
+    connect(FDeleteLayer, &QAction::triggered, this, &TFormWizardWPS::DeleteLayer);
+    connect(FCloneLayer, &QAction::triggered, this, &TFormWizardWPS::CloneLayer);
+
+    connect(FImages->ImageENTvar(), &TImageView::PictureChanged, this, [this] { RefreshCaption(); });
+    connect(FImages->ImageENPostup(), &TImageView::PictureChanged, this, [this] { RefreshCaption(); });
+}
+
+QString TFormWizardWPS::MaterialCondition() const
+{
+    return IsAutomatic() ? QStringLiteral("CISLOEN in (1418,14732)")
+                         : QStringLiteral("not CISLOEN in (1418,14732,13133,13585,13067)");
+}
+
+bool TFormWizardWPS::IsAutomatic() const
+{
+    const QString m = FMechanisation->KeyValue().toString().trimmed();
+    return m == QLatin1String("P") || m == QLatin1String("A");
+}
+
+void TFormWizardWPS::Prepare(db::DataSet &AHeader)
+{
+    FHeader = &AHeader;
+    SetDataset(&AHeader);
+    db::Attachment *database = AHeader.Database();
+    db::Transaction *read = AHeader.GetTransaction() ? AHeader.GetTransaction() : AHeader.UpdateTransaction();
+
+    // 2, 3: defaults of a new document, the type of an existing one.
+    if (AHeader.State() == db::DataSetState::Insert) {
+        setWindowTitle(QStringLiteral("Nová WPS"));
+        if (AHeader.IsNull(QStringLiteral("BETONARSKA")))
+            AHeader.SetValue(QStringLiteral("BETONARSKA"), false);
+        if (AHeader.IsNull(QStringLiteral("VYROBCE")))
+            AHeader.SetValue(QStringLiteral("VYROBCE"),
+                             db::Statement::QueryValue(*database, read,
+                                                       QStringLiteral("select first 1 VYROBCE from WPS where VYROBCE "
+                                                                      "is not null order by ZAPSALDNE desc")));
+        for (const QString &f : {QStringLiteral("SNIMACSPOJE"), QStringLiteral("SNIMACOBLOUKU")})
+            if (AHeader.IsNull(f))
+                AHeader.SetValue(f, false);
+    } else {
+        setWindowTitle(AHeader.Value(cWPS).toString());
+        const QString type = AHeader.Value(QStringLiteral("WPS_TYP")).toString().trimmed();
+        if (type == QLatin1String("p"))
+            FPWPS->setChecked(true);
+        else if (type == QLatin1String("q"))
+            FQualified->setChecked(true);
+        else
+            throw Exception(QStringLiteral("Neznámý typ WPS"));
+    }
+
+    // The bindings: the named editors and the plain ones by their object
+    // name, which is their column.
+    TMDataBindings &b = Bindings();
+    b.Bind(FNumber, &AHeader, cWPS);
+    b.Bind(FMechanisation, &AHeader, QStringLiteral("STUPENMECHANIZACE"));
+    b.Bind(FBetonarska, &AHeader, QStringLiteral("BETONARSKA"));
+    b.Bind(FWPAR, &AHeader, QStringLiteral("WPAR"));
+    b.Bind(TMEditRepository::LookupCombo(FVyrobce), &AHeader, QStringLiteral("VYROBCE"));
+    b.Bind(FCisloVykresu, &AHeader, QStringLiteral("CISLOVYKRESU"));
+    b.Bind(FPopis, &AHeader, QStringLiteral("POPIS"));
+    b.Bind(FTvar, &AHeader, QStringLiteral("TVAR"));
+    b.Bind(FDruh, &AHeader, QStringLiteral("DRUH"));
+    b.Bind(FDruhSpoje, &AHeader, QStringLiteral("DRUHSPOJE"));
+    b.Bind(FPoloha, &AHeader, QStringLiteral("POLOHA"));
+    b.Bind(FZaklmat1, &AHeader, QStringLiteral("ZAKLMAT1"));
+    b.Bind(FZaklmat2, &AHeader, QStringLiteral("ZAKLMAT2"));
+    b.Bind(FKoren1, &AHeader, QStringLiteral("KOREN1"));
+    b.Bind(FKoren2, &AHeader, QStringLiteral("KOREN2"));
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || b.IsBound(w) || !AHeader.FindField(name) || name == cWPS)
+            continue;
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w))
+            b.Bind(w, &AHeader, name);
+    }
+
+    // 4: the pictures.
+    FImages->SetDataset(&AHeader);
+    FImages->Load();
+
+    // 5: the material list in the header's transaction.
+    FZaklmat->SetDatabase(database);
+    FZaklmat->SetTransaction(read);
+
+    // 6: the layers in the header's transactions.
+    FLayers->SetDatabase(database);
+    FLayers->SetTransaction(read);
+    FLayers->SetUpdateTransaction(AHeader.UpdateTransaction());
+    FLayers->SetSelectSQL(QStringLiteral("select WPSVRSTVY.*,\n"
+                                         "       HOUSENKAOD || ' - ' || HOUSENKADO as C_HOUSENKA,\n"
+                                         "       METODA || coalesce('-' || PRENOS_KOVU_OBLOUK,'') as C_METODA,\n"
+                                         "       coalesce(PRIDMAT_SKUPINA || '-','') || PRIDMAT as C_PRIDMAT\n"
+                                         "from WPSVRSTVY where WPS = :WPS order by VRSTVA"));
+    FLayers->SetUpdateTable(QStringLiteral("WPSVRSTVY"));
+    // The delete action asks its own question about the layer.
+    FLayers->BeforeDelete = [](db::DataSet &) {};
+    FPreparing = true;
+    b.Load();
+    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
+        const QVariant value = b.FieldValue(edit).value_or(QVariant());
+        edit->setText(value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 12));
+    }
+    ReloadMaterialList();
+    b.Load();
+    FPreparing = false;
+    ReopenLayers();
+    RenumberLayers();
+
+    // 7: editor lengths from the columns.
+    if (TDM1 *dm = DM1())
+        dm->SetChildrenFieldSize(*this);
+
+    // 8: the dependent editors post at once and run the rule.
+    FAfterChangeList = {FBetonarska, FMechanisation, FTvar, FDruh, FKoren1};
+    for (QWidget *w : std::as_const(FAfterChangeList)) {
+        auto run = [this, w] {
+            // Posting writes the value back into the editor: one change,
+            // one run of the rule.
+            if (FPreparing || FPosting || !InEditing(FHeader))
+                return;
+            FPosting = true;
+            const auto done = qScopeGuard([this] { FPosting = false; });
+            Bindings().PostValue(w, TMDataBindings::EditorValue(w));
+            DependencyRule(w);
+        };
+        if (auto *box = qobject_cast<TMLookupComboBox *>(w))
+            connect(box, &TMLookupComboBox::KeyValueChanged, this, run);
+        else if (auto *check = qobject_cast<QCheckBox *>(w))
+            connect(check, &QCheckBox::toggled, this, run);
+    }
+    for (QWidget *w : std::as_const(FAfterChangeList))
+        DependencyRule(w);
+    // 9.
+    ReloadMaterialList();
+    FWizard->restart();
+    RefreshCaption();
+}
+
+void TFormWizardWPS::ReloadMaterialList()
+{
+    FZaklmat->Close();
+    FZaklmat->SetSelectSQL(QStringLiteral("select * from ZAKLMAT_POPIS ZP\n"
+                                          "where exists(select * from ZAKLMAT ZM\n"
+                                          "where ZAKLMAT = ZP.ZAKLMAT and %1)")
+                               .arg(MaterialCondition()));
+    FZaklmat->Open();
+    // The boxes show the column's value again over the new list.
+    if (FHeader && FHeader->Active()) {
+        FZaklmat1->SetKeyValue(FHeader->Value(QStringLiteral("ZAKLMAT1")));
+        FZaklmat2->SetKeyValue(FHeader->Value(QStringLiteral("ZAKLMAT2")));
+    }
+}
+
+void TFormWizardWPS::DependencyRule(QWidget *AEditor)
+{
+    if (!InEditing(FHeader))
+        return;
+    if (AEditor == FBetonarska) {
+        const bool on = FBetonarska->isChecked();
+        FDruhSpoje->setVisible(on);
+        FDruhSpojeLabel->setVisible(on);
+        if (!on) {
+            FDruhSpoje->SetKeyValue(QVariant());
+            FHeader->SetValue(QStringLiteral("DRUHSPOJE"), QVariant());
+        }
+        ReloadMaterialList();
+    } else if (AEditor == FMechanisation) {
+        ReloadMaterialList();
+    } else if (AEditor == FTvar) {
+        const QString shape = FTvar->KeyValue().toString().trimmed();
+        const bool pipe = shape == QLatin1String("T");
+        FPrumer->setEnabled(pipe);
+        FPrumerLabel->setEnabled(pipe);
+        if (!pipe) {
+            FPrumer->clear();
+            FHeader->SetValue(QStringLiteral("PRUMER"), QVariant());
+        }
+        FilterIfListHas(*FPoloha, QStringLiteral("TVAR"), foEqual, shape);
+    } else if (AEditor == FDruh) {
+        const QString kind = FDruh->KeyValue().toString().trimmed();
+        FilterIfListHas(*FDruhSpoje, QStringLiteral("DRUH"), foEqual, kind);
+        FilterIfListHas(*FPoloha, QStringLiteral("DRUH"), foEqual, kind);
+        const bool fillet = kind == QLatin1String("FW");
+        if (fillet) {
+            if (!IsAutomatic()) {
+                FKoren1->SetKeyValue(QVariant());
+                FHeader->SetValue(QStringLiteral("KOREN1"), QVariant());
+            }
+            FKoren2->SetKeyValue(QVariant());
+            FHeader->SetValue(QStringLiteral("KOREN2"), QVariant());
+        }
+        FKoren1->setEnabled(!fillet);
+        FKoren2->setEnabled(!fillet);
+        FKorenLabel->setEnabled(!fillet);
+    } else if (AEditor == FKoren1) {
+        const QVariant backings =
+            GetWeldDetailBackings(TENNorm(9606), FKoren1->KeyValue().toString().trimmed());
+        QVariantList allowed{QVariant()};
+        for (const QString &code : backings.toStringList())
+            allowed << code;
+        allowed << QString();
+        FilterIfListHas(*FKoren2, QStringLiteral("KOREN"), foInList, allowed);
+    }
+}
+
+void TFormWizardWPS::StoreEditors()
+{
+    Bindings().Store();
+    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
+        QString text = edit->text().trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!text.isEmpty() && !ok)
+            RaiseControlDataError(edit, QStringLiteral("Zadaná hodnota není číslo"));
+        FHeader->SetValue(Bindings().FieldOf(edit), text.isEmpty() ? QVariant() : QVariant(value));
+    }
+}
+
+void TFormWizardWPS::CheckUniqueness()
+{
+    const QString typed = FNumber->text().trimmed();
+    if (FHeader->State() != db::DataSetState::Insert
+        && FHeader->OldValue(cWPS).toString().trimmed() == FHeader->Value(cWPS).toString().trimmed())
+        return;
+    db::Transaction *read = FHeader->GetTransaction() ? FHeader->GetTransaction() : FHeader->UpdateTransaction();
+    const int count = db::Statement::QueryValue(*FHeader->Database(), read,
+                                                QStringLiteral("select count(*) from WPS where WPS = :WPS"),
+                                                {{cWPS, typed}})
+                          .toInt();
+    if (count > 0)
+        RaiseControlDataErrorFmt(FNumber, QStringLiteral("Nelze pokračovat, WPS č. \"%1\" již existuje"), typed);
+}
+
+void TFormWizardWPS::LeavePage(int AFrom, int ATo)
+{
+    const bool forward = ATo > AFrom;
+    StoreEditors();
+    if (AFrom == wcpWelcome) {
+        if (forward) {
+            if (FNumber->text().trimmed().isEmpty())
+                RaiseControlDataError(FNumber, QStringLiteral("WPS je nutno zadat"));
+            if (FPWPS->isChecked())
+                FHeader->SetValue(QStringLiteral("WPS_TYP"), QStringLiteral("p"));
+            else if (FQualified->isChecked())
+                FHeader->SetValue(QStringLiteral("WPS_TYP"), QStringLiteral("q"));
+            else
+                RaiseControlDataError(FPWPS, QStringLiteral("Je nutno zadat, zda se jedná o pWPS nebo kvalifikovanou WPS"));
+            if (FHeader->IsNull(QStringLiteral("STUPENMECHANIZACE")))
+                RaiseControlDataError(FMechanisation, QStringLiteral("Stupeň mechanizace je nutno zadat"));
+            if (FQualified->isChecked() && FWPAR->text().trimmed().isEmpty())
+                RaiseControlDataError(FWPAR,
+                                      QStringLiteral("U kvalifikované WPS je nutno zadat č. schvalovacího protokolu WPQR"));
+            if (IsAutomatic()) {
+                // Every shape and kind again: the filter of manual welding
+                // gives way to one over all the values the lists hold.
+                for (TMLookupComboBox *box : {FTvar, FDruh}) {
+                    QVariantList all;
+                    QAbstractItemModel *list = box->ListSource();
+                    auto *proxy = qobject_cast<QSortFilterProxyModel *>(list);
+                    QAbstractItemModel *source = proxy ? proxy->sourceModel() : list;
+                    const QString field = box->KeyFieldNames().value(0);
+                    const int column = source ? TMLookupComboBox::FieldColumn(*source, field) : -1;
+                    for (int r = 0; column >= 0 && r < source->rowCount(); ++r)
+                        all << source->index(r, column).data(Qt::EditRole);
+                    FilterIfListHas(*box, field, foInList, all);
+                }
+            } else {
+                FilterIfListHas(*FTvar, QStringLiteral("TVAR"), foInList, QVariantList{QStringLiteral("P"), QStringLiteral("T")});
+                FilterIfListHas(*FDruh, QStringLiteral("DRUH"), foInList, QVariantList{QStringLiteral("BW"), QStringLiteral("FW")});
+            }
+            // The filters clear what they no longer offer.
+            FHeader->SetValue(QStringLiteral("TVAR"), FTvar->KeyValue());
+            FHeader->SetValue(QStringLiteral("DRUH"), FDruh->KeyValue());
+        }
+        CheckUniqueness();
+        ReopenLayers();
+    } else if (AFrom == wcpWPS && forward) {
+        CheckTechnical();
+    } else if (AFrom == wcpImages && forward) {
+        FImages->Store();
+        PostHeaderKeepEditing();
+    }
+}
+
+void TFormWizardWPS::CheckTechnical()
+{
+    StoreEditors();
+    db::DataSet &h = *FHeader;
+    auto missing = [&h](const QString &AField) { return h.Value(AField).toString().trimmed().isEmpty(); };
+    if (missing(cWPS))
+        RaiseControlDataError(FNumber, QStringLiteral("WPS je nutno zadat"));
+    if (missing(QStringLiteral("TVAR")))
+        RaiseControlDataError(FTvar, QStringLiteral("Tvar zkušebního vzorku je nutno zadat"));
+    if (missing(QStringLiteral("DRUH")))
+        RaiseControlDataError(FDruh, QStringLiteral("Druh svaru je nutno zadat"));
+    if (h.Value(QStringLiteral("BETONARSKA")).toBool() && missing(QStringLiteral("DRUHSPOJE")))
+        RaiseControlDataError(FDruhSpoje, QStringLiteral("U betonářských ocelí je třeba zadat druh spoje"));
+    const bool automatic = IsAutomatic();
+    if (!automatic && missing(QStringLiteral("POLOHA")))
+        RaiseControlDataError(FPoloha, QStringLiteral("Polohu svařování je nutno zadat"));
+    if (missing(QStringLiteral("ZAKLMAT1")))
+        RaiseControlDataError(FZaklmat1, QStringLiteral("Základní materiál je nutno zadat"));
+    if (!automatic && h.IsNull(QStringLiteral("TLOUSTKA")))
+        RaiseControlDataError(FTloustka, QStringLiteral("Tloušťku zkušebního kusu je nutno zadat"));
+    if (!h.IsNull(QStringLiteral("TLOUSTKA2"))
+        && h.Value(QStringLiteral("TLOUSTKA2")).toDouble() == h.Value(QStringLiteral("TLOUSTKA")).toDouble()) {
+        h.SetValue(QStringLiteral("TLOUSTKA2"), QVariant());
+        FTloustka2->clear();
+    }
+    if (h.Value(QStringLiteral("TVAR")).toString().trimmed() == QLatin1String("T") && h.IsNull(QStringLiteral("PRUMER")))
+        RaiseControlDataError(FPrumer, QStringLiteral("Průměr trubky je nutno zadat"));
+    if (h.Value(QStringLiteral("DRUH")).toString().trimmed() == QLatin1String("BW")) {
+        if (missing(QStringLiteral("KOREN1")))
+            RaiseControlDataError(FKoren1, QStringLiteral("Úpravu kořenu je nutno zadat"));
+        if (missing(QStringLiteral("KOREN2")))
+            RaiseControlDataError(FKoren2, QStringLiteral("Úpravu kořenu je nutno zadat"));
+    }
+}
+
+void TFormWizardWPS::PostHeaderKeepEditing()
+{
+    StoreEditors();
+    FHeader->Post();
+    FHeader->Edit();
+}
+
+void TFormWizardWPS::ReopenLayers()
+{
+    FLayers->Close();
+    FLayers->SetParam(cWPS, FHeader->Value(cWPS).toString().trimmed());
+    FLayers->Open();
+    UpdateLayerActions();
+}
+
+void TFormWizardWPS::UpdateLayerActions()
+{
+    const bool open = FLayers && FLayers->Active();
+    const int count = open ? FLayers->RecordCount() : 0;
+    FAddLayer->setEnabled(open && count < 6);
+    FCloneLayer->setEnabled(open && count < 6 && count > 0);
+    FEditLayer->setEnabled(open && count > 0);
+    FDeleteLayer->setEnabled(open && count > 0);
+}
+
+int TFormWizardWPS::RenumberLayers(int *AHighestBead)
+{
+    int count = 0;
+    int highest = 0;
+    if (FLayers->Active()) {
+        const int current = FLayers->RecNo();
+        for (int row = 0; row < FLayers->RecordCount(); ++row) {
+            FLayers->SetRecNo(row);
+            ++count;
+            if (FLayers->Value(cVRSTVA).toInt() != count) {
+                FLayers->Edit();
+                FLayers->SetValue(cVRSTVA, count);
+                FLayers->Post();
+            }
+            highest = std::max(highest, FLayers->Value(cHOUSENKADO).toInt());
+        }
+        if (current >= 0 && current < FLayers->RecordCount())
+            FLayers->SetRecNo(current);
+    }
+    if (AHighestBead)
+        *AHighestBead = highest;
+    UpdateLayerActions();
+    return count;
+}
+
+void TFormWizardWPS::AppendLayerAfter(const std::function<void()> &AFill)
+{
+    int highest = 0;
+    const int count = RenumberLayers(&highest);
+    if (count >= 6)
+        return;
+    AFill();
+    FLayers->SetValue(cWPS, FHeader->Value(cWPS));
+    FLayers->SetValue(cVRSTVA, count + 1);
+    FLayers->SetValue(cHOUSENKAOD, highest + 1);
+    FLayers->SetValue(cHOUSENKADO, highest + 1);
+    if (OnEditLayer(*FLayers, *FHeader)) {
+        ReopenLayers();
+        RenumberLayers();
+    } else if (InEditing(FLayers.get())) {
+        FLayers->Cancel();
+    }
+    UpdateLayerActions();
+}
+
+void TFormWizardWPS::AddLayer()
+{
+    AppendLayerAfter([this] { FLayers->Append(); });
+}
+
+void TFormWizardWPS::CloneLayer()
+{
+    if (!FLayers->Active() || FLayers->IsEmpty())
+        return;
+    AppendLayerAfter([this] {
+        CopyCurrentRecord(*FLayers, {cVRSTVA, QStringLiteral("C_HOUSENKA"), QStringLiteral("C_METODA"),
+                                     QStringLiteral("C_PRIDMAT")});
+    });
+}
+
+void TFormWizardWPS::EditLayer()
+{
+    if (!FLayers->Active() || FLayers->IsEmpty())
+        return;
+    FLayers->Edit();
+    FWizard->hide();
+    const bool ok = OnEditLayer(*FLayers, *FHeader);
+    FWizard->show();
+    if (!ok && InEditing(FLayers.get()))
+        FLayers->Cancel();
+    if (ok)
+        RenumberLayers();
+}
+
+void TFormWizardWPS::DeleteLayer()
+{
+    if (!FLayers->Active() || FLayers->IsEmpty())
+        return;
+    if (!AskYesNoFmt(QStringLiteral("Opravdu chcete odstranit vrstvu č. %1 ?"), MEMsgFlags::mbDefButton2,
+                     FLayers->Value(cVRSTVA).toString()))
+        return;
+    FLayers->Delete();
+    RenumberLayers();
+}
+
+void TFormWizardWPS::Save()
+{
+    CheckTechnical();
+    if (!FLayers->Active() || FLayers->IsEmpty()) {
+        if (!AskYesNo(QStringLiteral("Pokud uložíte WPS bez alespoň jedné svarové vrstvy, nelze tuto WPS použít pro "
+                                     "zadání zkoušky svářeče. Opravdu chcete pokračovat?"),
+                      MEMsgFlags::mbDefButton2)) {
+            if (FHeader->State() == db::DataSetState::Insert || FLayers->Active() == false) {
+                PostHeaderKeepEditing();
+                ReopenLayers();
+            }
+            AddLayer();
+            return;
+        }
+    }
+    FImages->Store();
+    StoreEditors();
+    FHeader->Post();
+    db::Transaction *update = FHeader->UpdateTransaction() ? FHeader->UpdateTransaction() : FHeader->GetTransaction();
+    if (update && update->Active())
+        update->CommitRetaining();
+    SetModalResult(mrOk);
+}
+
+void TFormWizardWPS::Cancel()
+{
+    if (InEditing(FHeader))
+        FHeader->Cancel();
+    db::Transaction *update = FHeader->UpdateTransaction() ? FHeader->UpdateTransaction() : FHeader->GetTransaction();
+    if (update && update->Active())
+        update->RollbackRetaining();
+    SetModalResult(mrCancel);
+}
+
+bool TFormWizardWPS::Next()
+{
+    const int from = FWizard->currentId();
+    FWizard->next();
+    return FWizard->currentId() != from;
+}
+
+bool TFormWizardWPS::Back()
+{
+    const int from = FWizard->currentId();
+    const QList<int> history = FWizard->visitedIds();
+    if (history.size() < 2)
+        return false;
+    if (!RunLeaveRules(from, history.at(history.size() - 2)))
+        return false;
+    FWizard->back();
+    return FWizard->currentId() != from;
+}
+
+void TFormWizardWPS::RefreshCaption()
+{
+    if (!FHeader || !FHeader->Active())
+        return;
+    const QString number = FNumber->text().trimmed();
+    setWindowTitle(FHeader->State() == db::DataSetState::Insert ? QStringLiteral("Nová WPS \"%1\"").arg(number)
+                                                                : QStringLiteral("WPS \"%1\"").arg(number));
+    if (FWizard->currentId() == wcpImages)
+        FImages->RefreshCaptions();
+}
+
+// ------------------------------------------------------------ entry points
+
+bool EditWPS(db::DataSet &AHeader)
+{
+    TFormWizardWPS wizard;
+    wizard.FormCreate();
+    bool ok = false;
+    try {
+        wizard.Prepare(AHeader);
+        ok = wizard.ShowModal() == mrOk;
+    } catch (...) {
+        if (InEditing(&AHeader))
+            AHeader.Cancel();
+        if (db::Transaction *update = AHeader.UpdateTransaction(); update && update->Active())
+            update->RollbackRetaining();
+        throw;
+    }
+    if (!ok) {
+        if (InEditing(&AHeader))
+            AHeader.Cancel();
+        db::Transaction *update = AHeader.UpdateTransaction() ? AHeader.UpdateTransaction() : AHeader.GetTransaction();
+        if (update && update->Active())
+            update->RollbackRetaining();
+    }
+    return ok;
+}
+
+bool EditWPSByNumber(const QString &ANumber)
+{
+    TDM1 *dm = DM1();
+    if (!dm)
+        throw Exception(QStringLiteral("Připojení k databázi není aktivní"));
+    db::Transaction transaction(dm->Database());
+    transaction.Start();
+    db::DataSet query(&dm->Database());
+    query.SetTransaction(&transaction);
+    query.SetUpdateTransaction(&transaction);
+    query.SetSelectSQL(QStringLiteral("select * from WPS where WPS = :WPS"));
+    query.SetParam(cWPS, ANumber);
+    query.Open();
+    if (query.IsEmpty())
+        throw Exception(QStringLiteral("WPS č. \"%1\" neexistuje").arg(ANumber));
+    query.Edit();
+    const bool ok = EditWPS(query);
+    query.Close();
+    if (transaction.Active())
+        transaction.Commit();
+    return ok;
+}
