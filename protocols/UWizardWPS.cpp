@@ -85,136 +85,59 @@ void FilterIfListHas(TMLookupComboBox &ABox, const QString &AField, TMListFilter
 
 // ------------------------------------------------------------------ wizard
 
-// QWizard with the rules of the document: page 3 only for automatic
-// welding, the leaving rules in both directions, and fields kept on Back.
-class TFormWizardWPS::TWizard : public QWizard
+namespace {
+
+TWizardDocumentDef WPSDef()
 {
-public:
-    TWizard(TFormWizardWPS *AOwner) : QWizard(AOwner), FOwner(AOwner)
-    {
-        setButtonText(QWizard::BackButton, QStringLiteral("&Zpět"));
-        setButtonText(QWizard::NextButton, QStringLiteral("&Další"));
-        setButtonText(QWizard::CancelButton, QStringLiteral("&Storno"));
-        setButtonText(QWizard::FinishButton, QStringLiteral("&Uložit"));
-        setOption(QWizard::NoBackButtonOnStartPage);
-        setOption(QWizard::HaveFinishButtonOnEarlyPages, false);
-        // Back runs the leaving rules too.
-        QAbstractButton *back = button(QWizard::BackButton);
-        disconnect(back, &QAbstractButton::clicked, this, nullptr);
-        connect(back, &QAbstractButton::clicked, this, [this] { FOwner->Back(); });
-    }
-
-    int nextId() const override
-    {
-        const int id = currentId();
-        if (id == wcpWPS && !FOwner->IsAutomatic())
-            return wcpTepelneZpracovani;
-        return QWizard::nextId();
-    }
-
-    bool validateCurrentPage() override
-    {
-        if (FOwner->FPreparing)
-            return true;
-        return FOwner->RunLeaveRules(currentId(), nextId());
-    }
-
-    // The typed values stay when the user goes back.
-    void cleanupPage(int) override {}
-
-    void initializePage(int AId) override
-    {
-        if (AId == wcpVrstvy && InEditing(FOwner->FHeader)) {
-            FOwner->PostHeaderKeepEditing();
-            FOwner->ReopenLayers();
-        }
-    }
-
-private:
-    TFormWizardWPS *FOwner;
-};
-
-bool TFormWizardWPS::RunLeaveRules(int AFrom, int ATo)
-{
-    try {
-        LeavePage(AFrom, ATo);
-        return true;
-    } catch (const std::exception &E) {
-        if (const auto *controlError = dynamic_cast<const EMEControlDataError *>(&E))
-            controlError->FocusErrorControl();
-        if (TMainForm *main = MainForm())
-            main->HandleException(E);
-        else
-            ShowExceptionBox(E);
-        return false;
-    }
+    TWizardDocumentDef def;
+    def.Word = QStringLiteral("WPS");
+    def.LayerSQL = QStringLiteral("select WPSVRSTVY.*,\n"
+                                  "       HOUSENKAOD || ' - ' || HOUSENKADO as C_HOUSENKA,\n"
+                                  "       METODA || coalesce('-' || PRENOS_KOVU_OBLOUK,'') as C_METODA,\n"
+                                  "       coalesce(PRIDMAT_SKUPINA || '-','') || PRIDMAT as C_PRIDMAT\n"
+                                  "from WPSVRSTVY where WPS = :WPS order by VRSTVA");
+    def.LayerColumns = {QStringLiteral("VRSTVA"), QStringLiteral("Č. vrstvy"), QStringLiteral("C_HOUSENKA"),
+                        QStringLiteral("Housenky"), QStringLiteral("C_METODA"), QStringLiteral("Metoda"),
+                        QStringLiteral("C_PRIDMAT"), QStringLiteral("Příd. mat.")};
+    def.ImagesPage = TFormWizardWPS::wcpImages;
+    def.LayersPage = TFormWizardWPS::wcpVrstvy;
+    def.NoLayerQuestion = QStringLiteral("Pokud uložíte WPS bez alespoň jedné svarové vrstvy, nelze tuto WPS použít pro "
+                                         "zadání zkoušky svářeče. Opravdu chcete pokračovat?");
+    return def;
 }
 
-TFormWizardWPS::TFormWizardWPS(QWidget *AParent) : TFormModalDialog(AParent)
+} // namespace
+
+TFormWizardWPS::TFormWizardWPS(QWidget *AParent) : TFormWizardDocument(WPSDef(), AParent)
 {
     setObjectName(QStringLiteral("FormWizardWPS"));
-    setMinimumSize(540, 480);
-    FWizard = new TWizard(this);
-    FWizard->setWindowFlags(Qt::Widget);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FWizard);
     BuildPages();
     OnEditLayer = EditWPSVrstva;
-    connect(FWizard, &QWizard::currentIdChanged, this, [this] { RefreshCaption(); });
-    // Finish and cancel are the dialog's own.
-    disconnect(FWizard->button(QWizard::FinishButton), &QAbstractButton::clicked, FWizard, nullptr);
-    connect(FWizard->button(QWizard::FinishButton), &QAbstractButton::clicked, this, [this] {
-        try {
-            Save();
-        } catch (const std::exception &E) {
-            if (TMainForm *main = MainForm())
-                main->HandleException(E);
-            else
-                ShowExceptionBox(E);
-        }
-    });
-    disconnect(FWizard->button(QWizard::CancelButton), &QAbstractButton::clicked, FWizard, nullptr);
-    connect(FWizard->button(QWizard::CancelButton), &QAbstractButton::clicked, this, [this] { Cancel(); });
 }
 
-TFormWizardWPS::~TFormWizardWPS() = default;
-
-QWizard *TFormWizardWPS::Wizard() const
+int TFormWizardWPS::NextPageId(int ACurrent) const
 {
-    return FWizard;
+    if (ACurrent == wcpWPS && !IsAutomatic())
+        return wcpTepelneZpracovani;
+    return -2;
 }
 
 void TFormWizardWPS::BuildPages()
 {
     auto page = [this](int AId, const QString &ATitle, const QString &ASubTitle) {
-        auto *p = new QWizardPage;
-        p->setTitle(ATitle);
-        p->setSubTitle(ASubTitle);
-        FWizard->setPage(AId, p);
-        return p;
+        return AddPage(AId, ATitle, ASubTitle);
     };
-    auto *numberValidator =
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,9}([.,]\\d{0,2})?")), this);
-    auto number = [&](const QString &AField, QWidget *AParent) {
-        auto *edit = new QLineEdit(AParent);
-        edit->setObjectName(AField);
-        edit->setValidator(numberValidator);
-        FNumberEdits.append(edit);
-        return edit;
-    };
+    auto number = [this](const QString &AField, QWidget *AParent) { return NumberEditor(AField, AParent); };
 
     // 1
     QWizardPage *p1 = page(wcpWelcome, QStringLiteral("Průvodce postupem svařování WPS - základní údaje"),
                            QStringLiteral("Zde zadejte základní údaje o postupu svařování WPS"));
     auto *f1 = new QFormLayout(p1);
-    FNumber = new QLineEdit(p1);
-    FNumber->setToolTip(QStringLiteral("Označení WPS, musí se zadat a musí být jedinečné"));
+    BuildNumberEditors(p1, QStringLiteral("Označení WPS, musí se zadat a musí být jedinečné"),
+                       QStringLiteral("Kvalifikovaná WPS"));
     f1->addRow(QStringLiteral("WPS číslo:"), FNumber);
-    FPWPS = new QRadioButton(QStringLiteral("pWPS"), p1);
-    FQualified = new QRadioButton(QStringLiteral("Kvalifikovaná WPS"), p1);
     auto *types = new QHBoxLayout;
-    types->addWidget(FPWPS);
+    types->addWidget(FPRadio);
     types->addWidget(FQualified);
     f1->addRow(types);
     FMechanisation = ItemLookup(TMEditRepository::cxerlcbStupenMechanizace, p1);
@@ -224,14 +147,15 @@ void TFormWizardWPS::BuildPages()
     FWPAR = new QLineEdit(p1);
     f1->addRow(QStringLiteral("Číslo WPQR:"), FWPAR);
     QWidget *vyrobceRow = nullptr;
-    ItemLookup(TMEditRepository::cxerPodnik, p1, &vyrobceRow);
-    FVyrobce = vyrobceRow;
-    f1->addRow(QStringLiteral("Výrobce:"), FVyrobce);
-    FCisloVykresu = new QLineEdit(p1);
-    f1->addRow(QStringLiteral("Číslo výkresu:"), FCisloVykresu);
-    FPopis = new QPlainTextEdit(p1);
-    FPopis->setToolTip(QStringLiteral("Stručný popis WPS"));
-    f1->addRow(QStringLiteral("Popis:"), FPopis);
+    ItemLookup(TMEditRepository::cxerPodnik, p1, &vyrobceRow)->setObjectName(QStringLiteral("VYROBCE"));
+    f1->addRow(QStringLiteral("Výrobce:"), vyrobceRow);
+    auto *cisloVykresu = new QLineEdit(p1);
+    cisloVykresu->setObjectName(QStringLiteral("CISLOVYKRESU"));
+    f1->addRow(QStringLiteral("Číslo výkresu:"), cisloVykresu);
+    auto *popis = new QPlainTextEdit(p1);
+    popis->setObjectName(QStringLiteral("POPIS"));
+    popis->setToolTip(QStringLiteral("Stručný popis WPS"));
+    f1->addRow(QStringLiteral("Popis:"), popis);
 
     // 2
     QWizardPage *p2 = page(wcpWPS, QStringLiteral("Základní údaje WPS"),
@@ -354,51 +278,14 @@ void TFormWizardWPS::BuildPages()
     QWizardPage *p5 = page(wcpImages, QStringLiteral("Tvar spoje a postup svařování"),
                            QStringLiteral("Pokud chcete při tisku WPS zobrazit tvar spoje a postup svařování, můžete je "
                                           "zadat pomocí obrázků. Tvar spoje ani postup svařování nejsou povinné"));
-    auto *l5 = new QVBoxLayout(p5);
-    FImages = new TFrameWPSImages(p5);
-    l5->addWidget(FImages);
+    BuildImagesPage(p5);
 
     // 6
     QWizardPage *p6 = page(wcpVrstvy, QStringLiteral("Jednotlivé vrstvy postupu svařování"),
                            QStringLiteral("Zde zadejte jednotlivé vrstvy WPS a jejich parametry. Vrstvy nejsou povinné, "
                                           "ale pro správnou činnost při tisku protokolu je nutno zadat alespoň jednu "
                                           "vrstvu. Pro uložení WPS stiskněte \"Uložit\"."));
-    p6->setFinalPage(true);
-    auto *l6 = new QVBoxLayout(p6);
-    auto *bar = new QToolBar(p6);
-    FAddLayer = bar->addAction(QStringLiteral("&Přidat"));
-    FAddLayer->setToolTip(QStringLiteral("Přidat novou vrstvu"));
-    FEditLayer = bar->addAction(QStringLiteral("&Upravit"));
-    FEditLayer->setToolTip(QStringLiteral("Upravit parametry vrstvy"));
-    FDeleteLayer = bar->addAction(QStringLiteral("O&dstranit"));
-    FDeleteLayer->setToolTip(QStringLiteral("Odstranit vrstvu"));
-    FCloneLayer = bar->addAction(QStringLiteral("&Klonovat"));
-    FCloneLayer->setToolTip(QStringLiteral("Klonovat vybranou vrstvu"));
-    FLayers = std::make_unique<db::DataSet>();
-    FLayersModel = new db::DataSetModel(FLayers.get(), this);
-    FLayersModel->SetCaption(cVRSTVA, QStringLiteral("Č. vrstvy"));
-    FLayersModel->SetCaption(QStringLiteral("C_HOUSENKA"), QStringLiteral("Housenky"));
-    FLayersModel->SetCaption(QStringLiteral("C_METODA"), QStringLiteral("Metoda"));
-    FLayersModel->SetCaption(QStringLiteral("C_PRIDMAT"), QStringLiteral("Příd. mat."));
-    FLayerGrid = new QTableView(p6);
-    FLayerGrid->setModel(FLayersModel);
-    FLayerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FLayerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    l6->addWidget(bar);
-    l6->addWidget(FLayerGrid);
-    connect(FLayerGrid, &QTableView::doubleClicked, this, [this] { EditLayer(); });
-    connect(FLayerGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &ACurrent) {
-                if (ACurrent.isValid() && FLayers->Active() && ACurrent.row() != FLayers->RecNo())
-                    FLayers->SetRecNo(ACurrent.row());
-            });
-    connect(FAddLayer, &QAction::triggered, this, &TFormWizardWPS::AddLayer);
-    connect(FEditLayer, &QAction::triggered, this, &TFormWizardWPS::EditLayer);
-    connect(FDeleteLayer, &QAction::triggered, this, &TFormWizardWPS::DeleteLayer);
-    connect(FCloneLayer, &QAction::triggered, this, &TFormWizardWPS::CloneLayer);
-
-    connect(FImages->ImageENTvar(), &TImageView::PictureChanged, this, [this] { RefreshCaption(); });
-    connect(FImages->ImageENPostup(), &TImageView::PictureChanged, this, [this] { RefreshCaption(); });
+    BuildLayersPage(p6);
 }
 
 QString TFormWizardWPS::MaterialCondition() const
@@ -415,45 +302,16 @@ bool TFormWizardWPS::IsAutomatic() const
 
 void TFormWizardWPS::Prepare(db::DataSet &AHeader)
 {
-    FHeader = &AHeader;
-    SetDataset(&AHeader);
-    db::Attachment *database = AHeader.Database();
-    db::Transaction *read = AHeader.GetTransaction() ? AHeader.GetTransaction() : AHeader.UpdateTransaction();
-
-    // 2, 3: defaults of a new document, the type of an existing one.
+    PrepareHeader(AHeader);
     if (AHeader.State() == db::DataSetState::Insert) {
-        setWindowTitle(QStringLiteral("Nová WPS"));
-        if (AHeader.IsNull(QStringLiteral("BETONARSKA")))
-            AHeader.SetValue(QStringLiteral("BETONARSKA"), false);
-        if (AHeader.IsNull(QStringLiteral("VYROBCE")))
-            AHeader.SetValue(QStringLiteral("VYROBCE"),
-                             db::Statement::QueryValue(*database, read,
-                                                       QStringLiteral("select first 1 VYROBCE from WPS where VYROBCE "
-                                                                      "is not null order by ZAPSALDNE desc")));
-        for (const QString &f : {QStringLiteral("SNIMACSPOJE"), QStringLiteral("SNIMACOBLOUKU")})
+        for (const QString &f : {QStringLiteral("BETONARSKA"), QStringLiteral("SNIMACSPOJE"), QStringLiteral("SNIMACOBLOUKU")})
             if (AHeader.IsNull(f))
                 AHeader.SetValue(f, false);
-    } else {
-        setWindowTitle(AHeader.Value(cWPS).toString());
-        const QString type = AHeader.Value(QStringLiteral("WPS_TYP")).toString().trimmed();
-        if (type == QLatin1String("p"))
-            FPWPS->setChecked(true);
-        else if (type == QLatin1String("q"))
-            FQualified->setChecked(true);
-        else
-            throw Exception(QStringLiteral("Neznámý typ WPS"));
     }
-
-    // The bindings: the named editors and the plain ones by their object
-    // name, which is their column.
     TMDataBindings &b = Bindings();
-    b.Bind(FNumber, &AHeader, cWPS);
     b.Bind(FMechanisation, &AHeader, QStringLiteral("STUPENMECHANIZACE"));
     b.Bind(FBetonarska, &AHeader, QStringLiteral("BETONARSKA"));
     b.Bind(FWPAR, &AHeader, QStringLiteral("WPAR"));
-    b.Bind(TMEditRepository::LookupCombo(FVyrobce), &AHeader, QStringLiteral("VYROBCE"));
-    b.Bind(FCisloVykresu, &AHeader, QStringLiteral("CISLOVYKRESU"));
-    b.Bind(FPopis, &AHeader, QStringLiteral("POPIS"));
     b.Bind(FTvar, &AHeader, QStringLiteral("TVAR"));
     b.Bind(FDruh, &AHeader, QStringLiteral("DRUH"));
     b.Bind(FDruhSpoje, &AHeader, QStringLiteral("DRUHSPOJE"));
@@ -462,51 +320,17 @@ void TFormWizardWPS::Prepare(db::DataSet &AHeader)
     b.Bind(FZaklmat2, &AHeader, QStringLiteral("ZAKLMAT2"));
     b.Bind(FKoren1, &AHeader, QStringLiteral("KOREN1"));
     b.Bind(FKoren2, &AHeader, QStringLiteral("KOREN2"));
-    for (QWidget *w : findChildren<QWidget *>()) {
-        const QString name = w->objectName();
-        if (name.isEmpty() || b.IsBound(w) || !AHeader.FindField(name) || name == cWPS)
-            continue;
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w))
-            b.Bind(w, &AHeader, name);
-    }
 
-    // 4: the pictures.
-    FImages->SetDataset(&AHeader);
-    FImages->Load();
-
-    // 5: the material list in the header's transaction.
-    FZaklmat->SetDatabase(database);
-    FZaklmat->SetTransaction(read);
-
-    // 6: the layers in the header's transactions.
-    FLayers->SetDatabase(database);
-    FLayers->SetTransaction(read);
-    FLayers->SetUpdateTransaction(AHeader.UpdateTransaction());
-    FLayers->SetSelectSQL(QStringLiteral("select WPSVRSTVY.*,\n"
-                                         "       HOUSENKAOD || ' - ' || HOUSENKADO as C_HOUSENKA,\n"
-                                         "       METODA || coalesce('-' || PRENOS_KOVU_OBLOUK,'') as C_METODA,\n"
-                                         "       coalesce(PRIDMAT_SKUPINA || '-','') || PRIDMAT as C_PRIDMAT\n"
-                                         "from WPSVRSTVY where WPS = :WPS order by VRSTVA"));
-    FLayers->SetUpdateTable(QStringLiteral("WPSVRSTVY"));
-    // The delete action asks its own question about the layer.
-    FLayers->BeforeDelete = [](db::DataSet &) {};
+    // The material list in the header's transaction.
+    FZaklmat->SetDatabase(AHeader.Database());
+    FZaklmat->SetTransaction(ReadTransaction());
     FPreparing = true;
     b.Load();
-    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
-        const QVariant value = b.FieldValue(edit).value_or(QVariant());
-        edit->setText(value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 12));
-    }
     ReloadMaterialList();
-    b.Load();
     FPreparing = false;
-    ReopenLayers();
-    RenumberLayers();
+    PrepareFinish();
 
-    // 7: editor lengths from the columns.
-    if (TDM1 *dm = DM1())
-        dm->SetChildrenFieldSize(*this);
-
-    // 8: the dependent editors post at once and run the rule.
+    // The dependent editors post at once and run the rule.
     FAfterChangeList = {FBetonarska, FMechanisation, FTvar, FDruh, FKoren1};
     for (QWidget *w : std::as_const(FAfterChangeList)) {
         auto run = [this, w] {
@@ -526,10 +350,7 @@ void TFormWizardWPS::Prepare(db::DataSet &AHeader)
     }
     for (QWidget *w : std::as_const(FAfterChangeList))
         DependencyRule(w);
-    // 9.
     ReloadMaterialList();
-    FWizard->restart();
-    RefreshCaption();
 }
 
 void TFormWizardWPS::ReloadMaterialList()
@@ -599,35 +420,6 @@ void TFormWizardWPS::DependencyRule(QWidget *AEditor)
     }
 }
 
-void TFormWizardWPS::StoreEditors()
-{
-    Bindings().Store();
-    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
-        QString text = edit->text().trimmed();
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!text.isEmpty() && !ok)
-            RaiseControlDataError(edit, QStringLiteral("Zadaná hodnota není číslo"));
-        FHeader->SetValue(Bindings().FieldOf(edit), text.isEmpty() ? QVariant() : QVariant(value));
-    }
-}
-
-void TFormWizardWPS::CheckUniqueness()
-{
-    const QString typed = FNumber->text().trimmed();
-    if (FHeader->State() != db::DataSetState::Insert
-        && FHeader->OldValue(cWPS).toString().trimmed() == FHeader->Value(cWPS).toString().trimmed())
-        return;
-    db::Transaction *read = FHeader->GetTransaction() ? FHeader->GetTransaction() : FHeader->UpdateTransaction();
-    const int count = db::Statement::QueryValue(*FHeader->Database(), read,
-                                                QStringLiteral("select count(*) from WPS where WPS = :WPS"),
-                                                {{cWPS, typed}})
-                          .toInt();
-    if (count > 0)
-        RaiseControlDataErrorFmt(FNumber, QStringLiteral("Nelze pokračovat, WPS č. \"%1\" již existuje"), typed);
-}
-
 void TFormWizardWPS::LeavePage(int AFrom, int ATo)
 {
     const bool forward = ATo > AFrom;
@@ -636,12 +428,7 @@ void TFormWizardWPS::LeavePage(int AFrom, int ATo)
         if (forward) {
             if (FNumber->text().trimmed().isEmpty())
                 RaiseControlDataError(FNumber, QStringLiteral("WPS je nutno zadat"));
-            if (FPWPS->isChecked())
-                FHeader->SetValue(QStringLiteral("WPS_TYP"), QStringLiteral("p"));
-            else if (FQualified->isChecked())
-                FHeader->SetValue(QStringLiteral("WPS_TYP"), QStringLiteral("q"));
-            else
-                RaiseControlDataError(FPWPS, QStringLiteral("Je nutno zadat, zda se jedná o pWPS nebo kvalifikovanou WPS"));
+            StoreType();
             if (FHeader->IsNull(QStringLiteral("STUPENMECHANIZACE")))
                 RaiseControlDataError(FMechanisation, QStringLiteral("Stupeň mechanizace je nutno zadat"));
             if (FQualified->isChecked() && FWPAR->text().trimmed().isEmpty())
@@ -714,226 +501,16 @@ void TFormWizardWPS::CheckTechnical()
     }
 }
 
-void TFormWizardWPS::PostHeaderKeepEditing()
-{
-    StoreEditors();
-    FHeader->Post();
-    FHeader->Edit();
-}
-
-void TFormWizardWPS::ReopenLayers()
-{
-    FLayers->Close();
-    FLayers->SetParam(cWPS, FHeader->Value(cWPS).toString().trimmed());
-    FLayers->Open();
-    UpdateLayerActions();
-}
-
-void TFormWizardWPS::UpdateLayerActions()
-{
-    const bool open = FLayers && FLayers->Active();
-    const int count = open ? FLayers->RecordCount() : 0;
-    FAddLayer->setEnabled(open && count < 6);
-    FCloneLayer->setEnabled(open && count < 6 && count > 0);
-    FEditLayer->setEnabled(open && count > 0);
-    FDeleteLayer->setEnabled(open && count > 0);
-}
-
-int TFormWizardWPS::RenumberLayers(int *AHighestBead)
-{
-    int count = 0;
-    int highest = 0;
-    if (FLayers->Active()) {
-        const int current = FLayers->RecNo();
-        for (int row = 0; row < FLayers->RecordCount(); ++row) {
-            FLayers->SetRecNo(row);
-            ++count;
-            if (FLayers->Value(cVRSTVA).toInt() != count) {
-                FLayers->Edit();
-                FLayers->SetValue(cVRSTVA, count);
-                FLayers->Post();
-            }
-            highest = std::max(highest, FLayers->Value(cHOUSENKADO).toInt());
-        }
-        if (current >= 0 && current < FLayers->RecordCount())
-            FLayers->SetRecNo(current);
-    }
-    if (AHighestBead)
-        *AHighestBead = highest;
-    UpdateLayerActions();
-    return count;
-}
-
-void TFormWizardWPS::AppendLayerAfter(const std::function<void()> &AFill)
-{
-    int highest = 0;
-    const int count = RenumberLayers(&highest);
-    if (count >= 6)
-        return;
-    AFill();
-    FLayers->SetValue(cWPS, FHeader->Value(cWPS));
-    FLayers->SetValue(cVRSTVA, count + 1);
-    FLayers->SetValue(cHOUSENKAOD, highest + 1);
-    FLayers->SetValue(cHOUSENKADO, highest + 1);
-    if (OnEditLayer(*FLayers, *FHeader)) {
-        ReopenLayers();
-        RenumberLayers();
-    } else if (InEditing(FLayers.get())) {
-        FLayers->Cancel();
-    }
-    UpdateLayerActions();
-}
-
-void TFormWizardWPS::AddLayer()
-{
-    AppendLayerAfter([this] { FLayers->Append(); });
-}
-
-void TFormWizardWPS::CloneLayer()
-{
-    if (!FLayers->Active() || FLayers->IsEmpty())
-        return;
-    AppendLayerAfter([this] {
-        CopyCurrentRecord(*FLayers, {cVRSTVA, QStringLiteral("C_HOUSENKA"), QStringLiteral("C_METODA"),
-                                     QStringLiteral("C_PRIDMAT")});
-    });
-}
-
-void TFormWizardWPS::EditLayer()
-{
-    if (!FLayers->Active() || FLayers->IsEmpty())
-        return;
-    FLayers->Edit();
-    FWizard->hide();
-    const bool ok = OnEditLayer(*FLayers, *FHeader);
-    FWizard->show();
-    if (!ok && InEditing(FLayers.get()))
-        FLayers->Cancel();
-    if (ok)
-        RenumberLayers();
-}
-
-void TFormWizardWPS::DeleteLayer()
-{
-    if (!FLayers->Active() || FLayers->IsEmpty())
-        return;
-    if (!AskYesNoFmt(QStringLiteral("Opravdu chcete odstranit vrstvu č. %1 ?"), MEMsgFlags::mbDefButton2,
-                     FLayers->Value(cVRSTVA).toString()))
-        return;
-    FLayers->Delete();
-    RenumberLayers();
-}
-
-void TFormWizardWPS::Save()
-{
-    CheckTechnical();
-    if (!FLayers->Active() || FLayers->IsEmpty()) {
-        if (!AskYesNo(QStringLiteral("Pokud uložíte WPS bez alespoň jedné svarové vrstvy, nelze tuto WPS použít pro "
-                                     "zadání zkoušky svářeče. Opravdu chcete pokračovat?"),
-                      MEMsgFlags::mbDefButton2)) {
-            if (FHeader->State() == db::DataSetState::Insert || FLayers->Active() == false) {
-                PostHeaderKeepEditing();
-                ReopenLayers();
-            }
-            AddLayer();
-            return;
-        }
-    }
-    FImages->Store();
-    StoreEditors();
-    FHeader->Post();
-    db::Transaction *update = FHeader->UpdateTransaction() ? FHeader->UpdateTransaction() : FHeader->GetTransaction();
-    if (update && update->Active())
-        update->CommitRetaining();
-    SetModalResult(mrOk);
-}
-
-void TFormWizardWPS::Cancel()
-{
-    if (InEditing(FHeader))
-        FHeader->Cancel();
-    db::Transaction *update = FHeader->UpdateTransaction() ? FHeader->UpdateTransaction() : FHeader->GetTransaction();
-    if (update && update->Active())
-        update->RollbackRetaining();
-    SetModalResult(mrCancel);
-}
-
-bool TFormWizardWPS::Next()
-{
-    const int from = FWizard->currentId();
-    FWizard->next();
-    return FWizard->currentId() != from;
-}
-
-bool TFormWizardWPS::Back()
-{
-    const int from = FWizard->currentId();
-    const QList<int> history = FWizard->visitedIds();
-    if (history.size() < 2)
-        return false;
-    if (!RunLeaveRules(from, history.at(history.size() - 2)))
-        return false;
-    FWizard->back();
-    return FWizard->currentId() != from;
-}
-
-void TFormWizardWPS::RefreshCaption()
-{
-    if (!FHeader || !FHeader->Active())
-        return;
-    const QString number = FNumber->text().trimmed();
-    setWindowTitle(FHeader->State() == db::DataSetState::Insert ? QStringLiteral("Nová WPS \"%1\"").arg(number)
-                                                                : QStringLiteral("WPS \"%1\"").arg(number));
-    if (FWizard->currentId() == wcpImages)
-        FImages->RefreshCaptions();
-}
 
 // ------------------------------------------------------------ entry points
 
 bool EditWPS(db::DataSet &AHeader)
 {
     TFormWizardWPS wizard;
-    wizard.FormCreate();
-    bool ok = false;
-    try {
-        wizard.Prepare(AHeader);
-        ok = wizard.ShowModal() == mrOk;
-    } catch (...) {
-        if (InEditing(&AHeader))
-            AHeader.Cancel();
-        if (db::Transaction *update = AHeader.UpdateTransaction(); update && update->Active())
-            update->RollbackRetaining();
-        throw;
-    }
-    if (!ok) {
-        if (InEditing(&AHeader))
-            AHeader.Cancel();
-        db::Transaction *update = AHeader.UpdateTransaction() ? AHeader.UpdateTransaction() : AHeader.GetTransaction();
-        if (update && update->Active())
-            update->RollbackRetaining();
-    }
-    return ok;
+    return RunDocumentWizard(wizard, AHeader, [&wizard](db::DataSet &AHeaderRow) { wizard.Prepare(AHeaderRow); });
 }
 
 bool EditWPSByNumber(const QString &ANumber)
 {
-    TDM1 *dm = DM1();
-    if (!dm)
-        throw Exception(QStringLiteral("Připojení k databázi není aktivní"));
-    db::Transaction transaction(dm->Database());
-    transaction.Start();
-    db::DataSet query(&dm->Database());
-    query.SetTransaction(&transaction);
-    query.SetUpdateTransaction(&transaction);
-    query.SetSelectSQL(QStringLiteral("select * from WPS where WPS = :WPS"));
-    query.SetParam(cWPS, ANumber);
-    query.Open();
-    if (query.IsEmpty())
-        throw Exception(QStringLiteral("WPS č. \"%1\" neexistuje").arg(ANumber));
-    query.Edit();
-    const bool ok = EditWPS(query);
-    query.Close();
-    if (transaction.Active())
-        transaction.Commit();
-    return ok;
+    return EditDocumentByNumber(QStringLiteral("WPS"), ANumber, EditWPS);
 }
