@@ -8,6 +8,7 @@
 #include "core/base/UMEQuestions.h"
 #include "examrules/UMEISO17672Solders.h"
 #include "platform/db/DataSet.h"
+#include "protocols/UWizardDocument.h"
 #include "platform/db/DataSetModel.h"
 
 #include <QFormLayout>
@@ -75,27 +76,15 @@ TFormEditBPSVrstva::TFormEditBPSVrstva(QWidget *AParent)
     FSmer->setObjectName(QStringLiteral("SMERNANASENIPAJKY"));
     form->addRow(QStringLiteral("Směr nanášení pájky:"), FSmer);
 
-    auto *save = new QPushButton(QStringLiteral("&Uložit"), this);
-    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
-    auto *charMap = new QPushButton(QStringLiteral("&Mapa znaků"), this);
-    charMap->setToolTip(QStringLiteral("Zobrazí mapu znaků pro vložení speciálních znaků"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(charMap);
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(LayerDialogButtons(*this, [this] { Save(); }));
 
     AddNotEmptyControlValidator(FMetoda, QStringLiteral("Metodu pájení je nutno zadat"), vwAllways);
     AddNotEmptyControlValidator(FPridmat, QStringLiteral("Pájku je nutno zadat"), vwAllways);
     AddNotEmptyControlValidator(FZpusob, QStringLiteral("Způsob nanášení pájky je nutno zadat"), vwAllways);
     AddNotEmptyControlValidator(FSmer, QStringLiteral("Směr nanášení pájky je nutno zadat"), vwAllways);
 
-    connect(save, &QPushButton::clicked, this, &TFormEditBPSVrstva::Save);
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(charMap, &QPushButton::clicked, this, [this] { ShowCharMap(this); });
 }
 
 TFormEditBPSVrstva::~TFormEditBPSVrstva() = default;
@@ -142,10 +131,5 @@ bool EditBPSVrstva(db::DataSet &ALayer)
     TFormEditBPSVrstva dialog;
     dialog.FormCreate();
     dialog.Prepare(ALayer);
-    if (dialog.ShowModal() == mrOk)
-        return true;
-    CloseCharMap();
-    if (ALayer.State() == db::DataSetState::Edit || ALayer.State() == db::DataSetState::Insert)
-        ALayer.Cancel();
-    return false;
+    return RunLayerDialog(dialog, ALayer);
 }

@@ -8,6 +8,7 @@
 #include "core/base/UMEQuestions.h"
 #include "examrules/UMEISO4063Methods.h"
 #include "platform/db/DataSet.h"
+#include "protocols/UWizardDocument.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -148,27 +149,15 @@ TFormEditWPSVrstva::TFormEditWPSVrstva(QWidget *AParent) : TFormModalDialog(APar
     plainBindings << qMakePair(pocetDratu, QStringLiteral("POCETDRATU"));
     FPlainBindings = plainBindings;
 
-    auto *save = new QPushButton(QStringLiteral("&Uložit"), this);
-    auto *cancel = new QPushButton(QStringLiteral("&Storno"), this);
-    auto *charMap = new QPushButton(QStringLiteral("&Mapa znaků"), this);
-    charMap->setToolTip(QStringLiteral("Zobrazí mapu znaků pro vložení speciálních znaků"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(charMap);
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(LayerDialogButtons(*this, [this] { Save(); }));
 
     AddNotEmptyControlValidator(FHousenkaOd, QStringLiteral("Počáteční housenku je nutno zadat"), vwAllways);
     AddNotEmptyControlValidator(FHousenkaDo, QStringLiteral("Koncovou housenku je nutno zadat"), vwAllways);
     AddNotEmptyControlValidator(FMetoda, QStringLiteral("Metodu svařování je nutno zadat"), vwAllways);
     AddNotEmptyControlValidator(FPridmat, QStringLiteral("Přídavný materiál je nutno zadat"), vwAllways);
 
-    connect(save, &QPushButton::clicked, this, &TFormEditWPSVrstva::Save);
-    connect(cancel, &QPushButton::clicked, this, &TFormEditWPSVrstva::Cancel);
-    connect(charMap, &QPushButton::clicked, this, [this] { ShowCharMap(this); });
     connect(FMetoda, &TMLookupComboBox::KeyValueChanged, this, [this] {
         if (!FPreparing && Dataset() && Dataset()->State() != db::DataSetState::Browse)
             UpdateProcessEditors();
@@ -282,20 +271,10 @@ void TFormEditWPSVrstva::Save()
     SetModalResult(mrOk);
 }
 
-void TFormEditWPSVrstva::Cancel()
-{
-    SetModalResult(mrCancel);
-}
-
 bool EditWPSVrstva(db::DataSet &ALayer, db::DataSet &AHeader)
 {
     TFormEditWPSVrstva dialog;
     dialog.FormCreate();
     dialog.Prepare(ALayer, AHeader);
-    if (dialog.ShowModal() == mrOk)
-        return true;
-    CloseCharMap();
-    if (ALayer.State() == db::DataSetState::Edit || ALayer.State() == db::DataSetState::Insert)
-        ALayer.Cancel();
-    return false;
+    return RunLayerDialog(dialog, ALayer);
 }

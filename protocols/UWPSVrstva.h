@@ -26,7 +26,6 @@ public:
     // "&Uložit": the checks, then the layer is posted and the dialog
     // closes with OK. A declined question stops silently.
     void Save();
-    void Cancel();
     // Enables the direction (process 311 only) and the metal transfer
     // (processes 131, 135, 138); a disabled one is cleared.
     void UpdateProcessEditors();

@@ -37,12 +37,6 @@ TWizardDocumentDef BPSDef()
     return def;
 }
 
-bool InEditing(const db::DataSet *ADataSet)
-{
-    return ADataSet
-        && (ADataSet->State() == db::DataSetState::Edit || ADataSet->State() == db::DataSetState::Insert);
-}
-
 bool IsOverlapKind(const QString &AKind)
 {
     return AKind == QLatin1String("O") || AKind == QLatin1String("OB");
@@ -189,27 +183,15 @@ void TFormWizardBPS::Prepare(db::DataSet &AHeader)
 
     // Shape and kind post at once and run the rule; the diameter posts at
     // once and has no dependants.
-    for (QWidget *w : {static_cast<QWidget *>(FTvar), static_cast<QWidget *>(FDruh)}) {
-        auto run = [this, w] {
-            if (FPreparing || FPosting || !InEditing(FHeader))
-                return;
-            FPosting = true;
-            const auto done = qScopeGuard([this] { FPosting = false; });
-            Bindings().PostValue(w, TMDataBindings::EditorValue(w));
-            DependencyRule(w);
-        };
-        if (w == FTvar)
-            connect(FTvar, &TMLookupComboBox::KeyValueChanged, this, run);
-        else
-            connect(FDruh, &QComboBox::currentTextChanged, this, run);
-    }
+    ConnectDependentEditor(FTvar);
+    ConnectDependentEditor(FDruh);
     DependencyRule(FTvar);
     DependencyRule(FDruh);
 }
 
 void TFormWizardBPS::DependencyRule(QWidget *AEditor)
 {
-    if (!InEditing(FHeader))
+    if (!IsEditing(FHeader))
         return;
     if (AEditor == FTvar) {
         const bool pipe = FTvar->KeyValue().toString().trimmed() == QLatin1String("T");
@@ -278,7 +260,7 @@ void TFormWizardBPS::CheckTechnical()
 bool EditBPS(db::DataSet &AHeader)
 {
     TFormWizardBPS wizard;
-    return RunDocumentWizard(wizard, AHeader, [&wizard](db::DataSet &AHeaderRow) { wizard.Prepare(AHeaderRow); });
+    return RunDocumentWizard(wizard, AHeader);
 }
 
 bool EditBPSByNumber(const QString &ANumber)

@@ -20,12 +20,12 @@ public:
 
     // Initialises the wizard on a header row in insert or edit state;
     // raises "Neznámý typ BPS" for a type other than 'p' and 'q'.
-    void Prepare(db::DataSet &AHeader);
+    void Prepare(db::DataSet &AHeader) override;
 
     void LeavePage(int AFrom, int ATo) override;
     void CheckTechnical() override;
     // The rule that follows a change of the shape or the joint kind.
-    void DependencyRule(QWidget *AEditor);
+    void DependencyRule(QWidget *AEditor) override;
 
     TMLookupComboBox *MechanisationEdit() const { return FMechanisation; }
     QLineEdit *BPAREdit() const { return FBPAR; }
@@ -42,7 +42,6 @@ private:
     void BuildPages();
 
     std::unique_ptr<db::DataSet> FZaklmat;
-    bool FPosting = false;
     QLineEdit *FBPAR;
     TMLookupComboBox *FMechanisation, *FTvar, *FZaklmat1, *FZaklmat2;
     QComboBox *FDruh, *FOhrevPlyny;

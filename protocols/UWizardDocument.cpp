@@ -1,7 +1,9 @@
 #include "protocols/UWizardDocument.h"
 
 #include "core/MEExceptions.h"
+#include "core/UCharMap.h"
 #include "core/UDM1.h"
+#include "core/UMLookupComboBox.h"
 #include "core/UMDataSetHelpers.h"
 #include "core/UMErrorDisplay.h"
 #include "core/UMain.h"
@@ -19,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -33,12 +37,6 @@ const QString cVRSTVA = QStringLiteral("VRSTVA");
 const QString cHOUSENKAOD = QStringLiteral("HOUSENKAOD");
 const QString cHOUSENKADO = QStringLiteral("HOUSENKADO");
 
-bool InEditing(const db::DataSet *ADataSet)
-{
-    return ADataSet
-        && (ADataSet->State() == db::DataSetState::Edit || ADataSet->State() == db::DataSetState::Insert);
-}
-
 void ShowRuleError(const std::exception &E)
 {
     if (const auto *controlError = dynamic_cast<const EMEControlDataError *>(&E))
@@ -50,6 +48,39 @@ void ShowRuleError(const std::exception &E)
 }
 
 } // namespace
+
+bool IsEditing(const db::DataSet *ADataSet)
+{
+    return ADataSet
+        && (ADataSet->State() == db::DataSetState::Edit || ADataSet->State() == db::DataSetState::Insert);
+}
+
+QLayout *LayerDialogButtons(TFormModalDialog &ADialog, const std::function<void()> &ASave)
+{
+    auto *save = new QPushButton(QStringLiteral("&Uložit"), &ADialog);
+    auto *cancel = new QPushButton(QStringLiteral("&Storno"), &ADialog);
+    auto *charMap = new QPushButton(QStringLiteral("&Mapa znaků"), &ADialog);
+    charMap->setToolTip(QStringLiteral("Zobrazí mapu znaků pro vložení speciálních znaků"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(charMap);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    QObject::connect(save, &QPushButton::clicked, &ADialog, ASave);
+    QObject::connect(cancel, &QPushButton::clicked, &ADialog, [&ADialog] { ADialog.SetModalResult(mrCancel); });
+    QObject::connect(charMap, &QPushButton::clicked, &ADialog, [&ADialog] { ShowCharMap(&ADialog); });
+    return buttons;
+}
+
+bool RunLayerDialog(TFormModalDialog &ADialog, db::DataSet &ALayer)
+{
+    if (ADialog.ShowModal() == mrOk)
+        return true;
+    CloseCharMap();
+    if (IsEditing(&ALayer))
+        ALayer.Cancel();
+    return false;
+}
 
 // QWizard with the document's rules: the page order of the kind, the
 // leaving rules in both directions, and typed values kept on Back.
@@ -96,7 +127,7 @@ public:
 
     void initializePage(int AId) override
     {
-        if (AId == FOwner->FDef.LayersPage && InEditing(FOwner->FHeader)) {
+        if (AId == FOwner->FDef.LayersPage && IsEditing(FOwner->FHeader)) {
             FOwner->PostHeaderKeepEditing();
             FOwner->ReopenLayers();
         }
@@ -130,6 +161,30 @@ QWizard *TFormWizardDocument::Wizard() const
 int TFormWizardDocument::NextPageId(int) const
 {
     return -2;
+}
+
+void TFormWizardDocument::DependencyRule(QWidget *)
+{
+}
+
+void TFormWizardDocument::ConnectDependentEditor(QWidget *AEditor)
+{
+    auto run = [this, AEditor] {
+        // Posting writes the value back into the editor: one change, one
+        // run of the rule.
+        if (FPreparing || FPosting || !IsEditing(FHeader))
+            return;
+        FPosting = true;
+        const auto done = qScopeGuard([this] { FPosting = false; });
+        Bindings().PostValue(AEditor, TMDataBindings::EditorValue(AEditor));
+        DependencyRule(AEditor);
+    };
+    if (auto *box = qobject_cast<TMLookupComboBox *>(AEditor))
+        connect(box, &TMLookupComboBox::KeyValueChanged, this, run);
+    else if (auto *combo = qobject_cast<QComboBox *>(AEditor))
+        connect(combo, &QComboBox::currentTextChanged, this, run);
+    else if (auto *check = qobject_cast<QCheckBox *>(AEditor))
+        connect(check, &QCheckBox::toggled, this, run);
 }
 
 QWizardPage *TFormWizardDocument::AddPage(int AId, const QString &ATitle, const QString &ASubTitle)
@@ -387,7 +442,7 @@ void TFormWizardDocument::AppendLayerAfter(const std::function<void()> &AFill)
     if (OnEditLayer(*FLayers, *FHeader)) {
         ReopenLayers();
         RenumberLayers();
-    } else if (InEditing(FLayers.get())) {
+    } else if (IsEditing(FLayers.get())) {
         FLayers->Cancel();
     }
     UpdateLayerActions();
@@ -417,7 +472,7 @@ void TFormWizardDocument::EditLayer()
     FWizard->hide();
     const bool ok = OnEditLayer(*FLayers, *FHeader);
     FWizard->show();
-    if (!ok && InEditing(FLayers.get()))
+    if (!ok && IsEditing(FLayers.get()))
         FLayers->Cancel();
     if (ok)
         RenumberLayers();
@@ -456,7 +511,7 @@ void TFormWizardDocument::Save()
 
 void TFormWizardDocument::Cancel()
 {
-    if (InEditing(FHeader))
+    if (IsEditing(FHeader))
         FHeader->Cancel();
     if (db::Transaction *update = UpdateTransaction(); update && update->Active())
         update->RollbackRetaining();
@@ -507,11 +562,10 @@ void TFormWizardDocument::RefreshCaption()
 
 // ------------------------------------------------------------ entry points
 
-bool RunDocumentWizard(TFormWizardDocument &AWizard, db::DataSet &AHeader,
-                       const std::function<void(db::DataSet &)> &APrepare)
+bool RunDocumentWizard(TFormWizardDocument &AWizard, db::DataSet &AHeader)
 {
     auto rollBack = [&AHeader] {
-        if (InEditing(&AHeader))
+        if (IsEditing(&AHeader))
             AHeader.Cancel();
         db::Transaction *update = AHeader.UpdateTransaction() ? AHeader.UpdateTransaction() : AHeader.GetTransaction();
         if (update && update->Active())
@@ -520,7 +574,7 @@ bool RunDocumentWizard(TFormWizardDocument &AWizard, db::DataSet &AHeader,
     AWizard.FormCreate();
     bool ok = false;
     try {
-        APrepare(AHeader);
+        AWizard.Prepare(AHeader);
         ok = AWizard.ShowModal() == mrOk;
     } catch (...) {
         rollBack();

@@ -47,6 +47,8 @@ public:
     bool Next();
     bool Back();
 
+    // Initialises the wizard on a header row in insert or edit state.
+    virtual void Prepare(db::DataSet &AHeader) = 0;
     // The page-leaving rules (AFrom to ATo); an error is raised.
     virtual void LeavePage(int AFrom, int ATo) = 0;
     // The checks of the technical page, also run by the save.
@@ -108,6 +110,10 @@ protected:
     void PrepareFinish();
     // The page after ACurrent; -2 leaves it to QWizard.
     virtual int NextPageId(int ACurrent) const;
+    // The rule that follows a change of a dependent editor.
+    virtual void DependencyRule(QWidget *AEditor);
+    // A dependent editor posts its value at once and runs DependencyRule.
+    void ConnectDependentEditor(QWidget *AEditor);
 
     // Typed values to the row (numbers with a decimal comma too).
     void StoreEditors();
@@ -121,6 +127,7 @@ protected:
     TWizardDocumentDef FDef;
     db::DataSet *FHeader = nullptr;
     bool FPreparing = false;
+    bool FPosting = false;
     QLineEdit *FNumber = nullptr;
     QRadioButton *FPRadio = nullptr;
     QRadioButton *FQualified = nullptr;
@@ -139,11 +146,20 @@ private:
     QAction *FAddLayer = nullptr, *FEditLayer = nullptr, *FDeleteLayer = nullptr, *FCloneLayer = nullptr;
 };
 
-// Runs a prepared wizard: OK commits (in the wizard) and answers true;
-// otherwise the row is cancelled and the update transaction rolled back.
-bool RunDocumentWizard(TFormWizardDocument &AWizard, db::DataSet &AHeader,
-                       const std::function<void(db::DataSet &)> &APrepare);
+// Prepares and runs the wizard on the header row: OK commits (in the
+// wizard) and answers true; otherwise the row is cancelled and the update
+// transaction rolled back.
+bool RunDocumentWizard(TFormWizardDocument &AWizard, db::DataSet &AHeader);
 // Opens the document of that number in a transaction of its own and runs
 // AEdit on it; raises "<Word> č. \"%s\" neexistuje" when there is none.
 bool EditDocumentByNumber(const QString &AWord, const QString &ANumber,
                           const std::function<bool(db::DataSet &)> &AEdit);
+
+// True while the dataset is in insert or edit state.
+bool IsEditing(const db::DataSet *ADataSet);
+
+// What the layer dialogs share: the buttons "&Mapa znaků", "&Uložit"
+// (ASave) and "&Storno", and the run of a prepared dialog on a layer row,
+// which closes the character map and cancels the row unless it ends with OK.
+QLayout *LayerDialogButtons(TFormModalDialog &ADialog, const std::function<void()> &ASave);
+bool RunLayerDialog(TFormModalDialog &ADialog, db::DataSet &ALayer);

@@ -47,12 +47,6 @@ const QString cVRSTVA = QStringLiteral("VRSTVA");
 const QString cHOUSENKAOD = QStringLiteral("HOUSENKAOD");
 const QString cHOUSENKADO = QStringLiteral("HOUSENKADO");
 
-bool InEditing(const db::DataSet *ADataSet)
-{
-    return ADataSet
-        && (ADataSet->State() == db::DataSetState::Edit || ADataSet->State() == db::DataSetState::Insert);
-}
-
 // A lookup over a list of the presets module (by its data-source name).
 TMLookupComboBox *ListLookup(const QString &ADataSource, const QString &AKey, const QString &AList, QWidget *AParent)
 {
@@ -332,22 +326,8 @@ void TFormWizardWPS::Prepare(db::DataSet &AHeader)
 
     // The dependent editors post at once and run the rule.
     FAfterChangeList = {FBetonarska, FMechanisation, FTvar, FDruh, FKoren1};
-    for (QWidget *w : std::as_const(FAfterChangeList)) {
-        auto run = [this, w] {
-            // Posting writes the value back into the editor: one change,
-            // one run of the rule.
-            if (FPreparing || FPosting || !InEditing(FHeader))
-                return;
-            FPosting = true;
-            const auto done = qScopeGuard([this] { FPosting = false; });
-            Bindings().PostValue(w, TMDataBindings::EditorValue(w));
-            DependencyRule(w);
-        };
-        if (auto *box = qobject_cast<TMLookupComboBox *>(w))
-            connect(box, &TMLookupComboBox::KeyValueChanged, this, run);
-        else if (auto *check = qobject_cast<QCheckBox *>(w))
-            connect(check, &QCheckBox::toggled, this, run);
-    }
+    for (QWidget *w : std::as_const(FAfterChangeList))
+        ConnectDependentEditor(w);
     for (QWidget *w : std::as_const(FAfterChangeList))
         DependencyRule(w);
     ReloadMaterialList();
@@ -370,7 +350,7 @@ void TFormWizardWPS::ReloadMaterialList()
 
 void TFormWizardWPS::DependencyRule(QWidget *AEditor)
 {
-    if (!InEditing(FHeader))
+    if (!IsEditing(FHeader))
         return;
     if (AEditor == FBetonarska) {
         const bool on = FBetonarska->isChecked();
@@ -507,7 +487,7 @@ void TFormWizardWPS::CheckTechnical()
 bool EditWPS(db::DataSet &AHeader)
 {
     TFormWizardWPS wizard;
-    return RunDocumentWizard(wizard, AHeader, [&wizard](db::DataSet &AHeaderRow) { wizard.Prepare(AHeaderRow); });
+    return RunDocumentWizard(wizard, AHeader);
 }
 
 bool EditWPSByNumber(const QString &ANumber)

@@ -25,7 +25,7 @@ public:
 
     // Initialises the wizard on a header row in insert or edit state;
     // raises "Neznámý typ WPS" for a type other than 'p' and 'q'.
-    void Prepare(db::DataSet &AHeader);
+    void Prepare(db::DataSet &AHeader) override;
 
     void LeavePage(int AFrom, int ATo) override;
     void CheckTechnical() override;
@@ -33,7 +33,7 @@ public:
     // True while the degree of mechanisation is "P" or "A".
     bool IsAutomatic() const;
     // The rule that follows a change of one of the dependent editors.
-    void DependencyRule(QWidget *AEditor);
+    void DependencyRule(QWidget *AEditor) override;
 
     QRadioButton *PWPSRadio() const { return PRadio(); }
     TMLookupComboBox *MechanisationEdit() const { return FMechanisation; }
@@ -64,7 +64,6 @@ private:
 
     std::unique_ptr<db::DataSet> FZaklmat;
     db::DataSetModel *FZaklmatModel = nullptr;
-    bool FPosting = false;
     QList<QWidget *> FAfterChangeList;
 
     QLineEdit *FWPAR;
