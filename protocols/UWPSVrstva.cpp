@@ -185,10 +185,7 @@ void TFormEditWPSVrstva::Prepare(db::DataSet &ALayer, db::DataSet &AHeader)
     b.Load();
     FPreparing = false;
     // Numbers show as typed, without trailing zeros of the column's scale.
-    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
-        const QVariant value = b.FieldValue(edit).value_or(QVariant());
-        edit->setText(value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 12));
-    }
+    LoadNumberEditors(b, FNumberEdits);
     const QString number = ALayer.Value(cWPS).toString();
     setWindowTitle(IsNewRecord() ? QStringLiteral("WPS \"%1\" - nová vrstva").arg(number)
                                  : QStringLiteral("WPS \"%1\" - vrstva č. %2").arg(number).arg(ALayer.Value(cVRSTVA).toInt()));
@@ -207,20 +204,6 @@ void TFormEditWPSVrstva::UpdateProcessEditors()
     FPrenosKovu->setEnabled(transfer);
     if (!transfer)
         FPrenosKovu->SetKeyValue(QVariant());
-}
-
-void TFormEditWPSVrstva::StoreNumbers()
-{
-    db::DataSet &row = *Dataset();
-    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
-        QString text = edit->text().trimmed();
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!text.isEmpty() && !ok)
-            RaiseControlDataError(edit, QStringLiteral("Zadaná hodnota není číslo"));
-        row.SetValue(Bindings().FieldOf(edit), text.isEmpty() ? QVariant() : QVariant(value));
-    }
 }
 
 bool TFormEditWPSVrstva::CheckLayer()
@@ -263,7 +246,7 @@ void TFormEditWPSVrstva::Save()
 {
     CloseCharMap();
     Bindings().Store();
-    StoreNumbers();
+    StoreNumberEditors(Bindings(), *Dataset(), FNumberEdits);
     ValidateControls(true);
     if (!CheckLayer())
         return;

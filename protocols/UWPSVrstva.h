@@ -46,8 +46,6 @@ private:
     // The layer checks after the required values; false: a question was
     // declined and the save stops.
     bool CheckLayer();
-    // Numbers typed with a decimal comma go to the row with a point.
-    void StoreNumbers();
 
     db::DataSet *FDatasetWPS = nullptr;
     bool FPreparing = false;

@@ -72,6 +72,27 @@ QLayout *LayerDialogButtons(TFormModalDialog &ADialog, const std::function<void(
     return buttons;
 }
 
+void LoadNumberEditors(TMDataBindings &ABindings, const QList<QLineEdit *> &AEdits)
+{
+    for (QLineEdit *edit : AEdits) {
+        const QVariant value = ABindings.FieldValue(edit).value_or(QVariant());
+        edit->setText(value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 12));
+    }
+}
+
+void StoreNumberEditors(TMDataBindings &ABindings, db::DataSet &ARow, const QList<QLineEdit *> &AEdits)
+{
+    for (QLineEdit *edit : AEdits) {
+        QString text = edit->text().trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!text.isEmpty() && !ok)
+            RaiseControlDataError(edit, QStringLiteral("Zadaná hodnota není číslo"));
+        ARow.SetValue(ABindings.FieldOf(edit), text.isEmpty() ? QVariant() : QVariant(value));
+    }
+}
+
 bool RunLayerDialog(TFormModalDialog &ADialog, db::DataSet &ALayer)
 {
     if (ADialog.ShowModal() == mrOk)
@@ -321,10 +342,7 @@ void TFormWizardDocument::PrepareFinish()
     BindByObjectNames();
     FPreparing = true;
     Bindings().Load();
-    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
-        const QVariant value = Bindings().FieldValue(edit).value_or(QVariant());
-        edit->setText(value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 12));
-    }
+    LoadNumberEditors(Bindings(), FNumberEdits);
     FPreparing = false;
     FImages->Load();
     if (TDM1 *dm = DM1())
@@ -338,15 +356,7 @@ void TFormWizardDocument::PrepareFinish()
 void TFormWizardDocument::StoreEditors()
 {
     Bindings().Store();
-    for (QLineEdit *edit : std::as_const(FNumberEdits)) {
-        QString text = edit->text().trimmed();
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!text.isEmpty() && !ok)
-            RaiseControlDataError(edit, QStringLiteral("Zadaná hodnota není číslo"));
-        FHeader->SetValue(Bindings().FieldOf(edit), text.isEmpty() ? QVariant() : QVariant(value));
-    }
+    StoreNumberEditors(Bindings(), *FHeader, FNumberEdits);
 }
 
 void TFormWizardDocument::StoreType()

@@ -163,3 +163,9 @@ bool IsEditing(const db::DataSet *ADataSet);
 // which closes the character map and cancels the row unless it ends with OK.
 QLayout *LayerDialogButtons(TFormModalDialog &ADialog, const std::function<void()> &ASave);
 bool RunLayerDialog(TFormModalDialog &ADialog, db::DataSet &ALayer);
+
+// Number columns typed in line editors: shown without the trailing zeros
+// of the column's scale, stored from a decimal comma or point; a text that
+// is no number raises on its editor.
+void LoadNumberEditors(TMDataBindings &ABindings, const QList<QLineEdit *> &AEdits);
+void StoreNumberEditors(TMDataBindings &ABindings, db::DataSet &ARow, const QList<QLineEdit *> &AEdits);
