@@ -336,10 +336,16 @@ void TFormWizardWPS::Prepare(db::DataSet &AHeader)
 void TFormWizardWPS::ReloadMaterialList()
 {
     FZaklmat->Close();
-    FZaklmat->SetSelectSQL(QStringLiteral("select * from ZAKLMAT_POPIS ZP\n"
-                                          "where exists(select * from ZAKLMAT ZM\n"
-                                          "where ZAKLMAT = ZP.ZAKLMAT and %1)")
-                               .arg(MaterialCondition()));
+    // One of two fixed statements: automatic welding lists the materials
+    // of EN 1418 and EN ISO 14732, manual welding those of the other
+    // welder standards.
+    FZaklmat->SetSelectSQL(IsAutomatic() ? QStringLiteral("select * from ZAKLMAT_POPIS ZP\n"
+                                                          "where exists(select * from ZAKLMAT ZM\n"
+                                                          "where ZAKLMAT = ZP.ZAKLMAT and CISLOEN in (1418,14732))")
+                                         : QStringLiteral("select * from ZAKLMAT_POPIS ZP\n"
+                                                          "where exists(select * from ZAKLMAT ZM\n"
+                                                          "where ZAKLMAT = ZP.ZAKLMAT and not CISLOEN in "
+                                                          "(1418,14732,13133,13585,13067))"));
     FZaklmat->Open();
     // The boxes show the column's value again over the new list.
     if (FHeader && FHeader->Active()) {
