@@ -5,6 +5,7 @@
 #include "core/UExceptionReport.h"
 #include "core/UMErrorDisplay.h"
 #include "core/UMErrorReportMail.h"
+#include "core/UPicture.h"
 #include "core/UMain.h"
 #include "core/base/MEUtils.h"
 #include "core/base/UMEQuestions.h"
@@ -202,7 +203,7 @@ void TExceptionDialog::ShowException(const std::exception &E)
         return;
     }
     const QWidget *active = QApplication::focusWidget();
-    const QImage screenshot = GrabProgramWindows();
+    const QImage screenshot = CaptureScreen();
     {
         TExceptionDialog dialog;
         dialog.Prepare(E, active);
@@ -321,7 +322,7 @@ void TExceptionDialog::SendReport()
         if (folder->isValid()
             && QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             const QString file = folder->filePath(QStringLiteral("error.jpg"));
-            if (FScreenshot.save(file, "JPG")) {
+            if (PictureSaveToFile(FScreenshot, file)) {
                 attachments << file;
                 FAttachmentFolder = std::move(folder);
             }

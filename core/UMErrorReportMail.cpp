@@ -3,10 +3,7 @@
 #include "core/base/Exception.h"
 #include "platform/report/ReportExport.h"
 
-#include <QApplication>
-#include <QPainter>
 #include <QRegularExpression>
-#include <QWidget>
 
 TMErrorReportMail::TMErrorReportMail() : OnRunProgram(report::ReportMailer().OnRunProgram)
 {
@@ -38,26 +35,4 @@ void TMErrorReportMail::Send(const QString &ASupportAddress, const QString &ABod
     QString error;
     if (!OnRunProgram(QStringLiteral("xdg-email"), Arguments(address, ABody, AAttachments), &error))
         throw Exception(QStringLiteral("Poštovní program se nepodařilo spustit: %1").arg(error));
-}
-
-QImage GrabProgramWindows(const QWidget *AExcept)
-{
-    QList<QWidget *> windows;
-    QRect area;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == AExcept || !w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip
-            || w->windowType() == Qt::Popup)
-            continue;
-        windows.append(w);
-        area |= w->geometry();
-    }
-    if (windows.isEmpty() || area.isEmpty())
-        return {};
-    QImage picture(area.size(), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    // The windows stacked in the order the application keeps them.
-    for (QWidget *w : windows)
-        painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
-    return picture;
 }

@@ -34,7 +34,3 @@ public:
 
     TRunProgram OnRunProgram;
 };
-
-// A picture of the program's visible windows (and nothing else on the
-// screen), each at its place; AExcept is left out. Null when none is shown.
-QImage GrabProgramWindows(const class QWidget *AExcept = nullptr);
