@@ -25,6 +25,7 @@
 #include "dbadmin/UMFBDBNetworkTest.h"
 #include "dbadmin/UMFBDBShutdownDialog.h"
 #include "dbadmin/UMIBDACUserSecurityDlg.h"
+#include "launcher/lib/UMEDBFileUpdateMain.h"
 #include "platform/db/EmbeddedEngine.h"
 #include "platform/ui/UMEWidgetQuestions.h"
 
@@ -208,7 +209,11 @@ int Run(TMApplication &AApp)
     mainForm->SetSettings(settings);
     // From here every unhandled error ends in the error-report dialog.
     TExceptionDialog::Install(*mainForm, settings.SupportMail);
+    dataModule->SetFileUpdate(CreateMainProgramFileUpdate());
     dataModule->Init();
+    // Files left in the restart folder by the last refresh, now that no
+    // other copy of the program runs.
+    dataModule->FileUpdate().ApplyRestartFiles();
     mainForm->InitForm();
     mainForm->show();
     mainForm->raise();

@@ -9,7 +9,7 @@
 //   guard MUTEX MESSAGE         the program's start: print "first" or "second"; the first one
 //                               minimises its main window and prints "activated" once restored
 
-#include "core/UMAppInstances.h"
+#include "updater/common/UMAppInstances.h"
 #include "updater/common/UMMutex.h"
 #include "updater/common/UMUserWindowMessage.h"
 
