@@ -69,9 +69,13 @@ private:
             static QTemporaryDir dir;
             const QString key = dir.filePath(QStringLiteral("key.pem"));
             const QString cert = dir.filePath(QStringLiteral("cert.pem"));
-            QProcess::execute(QStringLiteral("openssl"),
-                              {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
-                               "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert});
+            QProcess openssl;
+            openssl.setStandardOutputFile(QProcess::nullDevice());
+            openssl.setStandardErrorFile(QProcess::nullDevice());
+            openssl.start(QStringLiteral("openssl"),
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                           "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert});
+            openssl.waitForFinished(60000);
             QFile keyFile(key);
             keyFile.open(QIODevice::ReadOnly);
             QFile certFile(cert);
