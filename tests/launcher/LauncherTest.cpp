@@ -3,14 +3,13 @@
 // server version and the single-instance guard shared with the main
 // program.
 
-#include "LauncherTestApp.h"
-
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
 #include "launcher/lib/UFormMain.h"
 #include "launcher/lib/UMMainProgramStart.h"
 #include "platform/db/Statement.h"
 #include "tests/support/TempDatabase.h"
+#include "updater/WidgetTestApp.h"
 #include "updater/common/UMAppInstances.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +70,7 @@ class LauncherTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureLauncherTestApp();
+        EnsureWidgetTestApp();
         ProgramDir = Folder.path() + QStringLiteral("/app/bin");
         QDir().mkpath(ProgramDir);
         ASSERT_TRUE(QFile::link(QStringLiteral(WENDLOR_LAUNCHER_STUB), ProgramDir + QStringLiteral("/vezedoru")));
@@ -138,7 +137,7 @@ protected:
     QTemporaryDir Folder;
     QString ProgramDir;
     QString ReportFile;
-    TRecordingQuestions Questions;
+    TRecordedAnswers Questions;
 };
 
 TEST_F(LauncherTest, LocalLoginPassesThePasswordThroughThePipeOnly)
@@ -149,7 +148,7 @@ TEST_F(LauncherTest, LocalLoginPassesThePasswordThroughThePipeOnly)
     form->cxmeUserName->setText(QStringLiteral("novak"));
     form->cxtePassword->setText(Password);
     form->ActionOK();
-    EXPECT_TRUE(Questions.Texts().isEmpty()) << Questions.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Questions.Texts.isEmpty()) << Questions.Texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_FALSE(form->Database().IsConnected());
 
@@ -181,12 +180,12 @@ TEST_F(LauncherTest, WrongLocalLoginsStartNothing)
         {QString(34, QLatin1Char('A')), Password},                      // longer than the mask
     };
     for (const Case &c : cases) {
-        Questions.Asked.clear();
+        Questions.Texts.clear();
         auto form = NewForm(database->FilePath(), true);
         form->cxmeUserName->setText(c.User);
         form->cxtePassword->setText(c.Password);
         form->ActionOK();
-        EXPECT_EQ(Questions.Texts(), QStringList{QStringLiteral("Chybné uživatelské jméno nebo heslo")})
+        EXPECT_EQ(Questions.Texts, QStringList{QStringLiteral("Chybné uživatelské jméno nebo heslo")})
             << c.User.toStdString();
         EXPECT_TRUE(form->cxtePassword->text().isEmpty());
         EXPECT_FALSE(form->Database().IsConnected());
@@ -275,19 +274,19 @@ TEST_F(LauncherTest, ServerLoginRefreshesClientFilesButLeavesRestartRows)
         form->cxmeUserName->setText(server.User);
         form->cxtePassword->setText(server.Password);
         form->ActionOK();
-        ASSERT_EQ(Questions.Asked.size(), 1);
-        EXPECT_TRUE(Questions.Asked.first().Text.contains(form->ProgramDir()));
+        ASSERT_EQ(Questions.Texts.size(), 1);
+        EXPECT_TRUE(Questions.Texts.first().contains(form->ProgramDir()));
         EXPECT_FALSE(form->Database().IsConnected());
         QFile::setPermissions(form->ProgramDir(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        Questions.Asked.clear();
+        Questions.Texts.clear();
     }
 
     auto form = NewForm(server.Database, false);
     form->cxmeUserName->setText(server.User);
     form->cxtePassword->setText(server.Password);
     form->ActionOK();
-    EXPECT_TRUE(Questions.Texts().isEmpty()) << Questions.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Questions.Texts.isEmpty()) << Questions.Texts.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(form->Database().IsConnected());
     QFile helper(ProgramDir + QStringLiteral("/helper.txt"));
     ASSERT_TRUE(helper.open(QIODevice::ReadOnly));

@@ -4,7 +4,7 @@
 // runs only when its SHA-256 matches the manifest's.
 #include "updater/InstanceHelper.h"
 #include "updater/TestHttpServer.h"
-#include "updater/UpdaterTestApp.h"
+#include "updater/WidgetTestApp.h"
 #include "updater/app/UFormMain.h"
 #include "updater/common/UMAppInstances.h"
 
@@ -100,27 +100,12 @@ TEST(UpdaterLogTest, LongLogLosesItsOldestRunsWhole)
     EXPECT_TRUE(log.Lines().last().endsWith(QStringLiteral("Info>new")));
 }
 
-// Answers every question with Answer and keeps the texts.
-class TAnswers : public IMEQuestions
-{
-public:
-    TAnswers() { SetMEQuestions(this); }
-    ~TAnswers() override { SetMEQuestions(nullptr); }
-    int Ask(const TMEQuestion &AQuestion) override
-    {
-        Texts << AQuestion.Text;
-        return Answer;
-    }
-    QStringList Texts;
-    int Answer = MEMsgResult::idOK;
-};
-
 class UpdaterFlowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        EnsureUpdaterTestApp();
+        EnsureWidgetTestApp();
         Server = std::make_unique<TTestHttpServer>(true);
         Marker = Folder.filePath(QStringLiteral("installer-ran"));
         Installer = "#!/bin/sh\necho ran > '" + Marker.toUtf8() + "'\n";
@@ -179,7 +164,7 @@ protected:
     std::unique_ptr<TTestHttpServer> Server;
     QString Marker;
     QByteArray Installer;
-    TAnswers Answers;
+    TRecordedAnswers Answers;
 };
 
 TEST_F(UpdaterFlowTest, AcceptedUpdateIsDownloadedCheckedAndStarted)
@@ -281,7 +266,7 @@ TEST_F(UpdaterFlowTest, PercentageIsCappedWhenMoreArrivesThanAnnounced)
 
 TEST(UpdaterProgramTest, SecondUpdaterWithTheSameMutexEndsAtOnce)
 {
-    EnsureUpdaterTestApp();
+    EnsureWidgetTestApp();
     const QString mutex = UniqueName(QStringLiteral("quillan"));
     ASSERT_TRUE(CheckOneAppInstance(mutex, mutex + QStringLiteral("msg")));
     QTemporaryDir folder;

@@ -2,7 +2,7 @@
 // the manifest's keys, the address rules, the download's events, cancel,
 // redirects and the stored state.
 #include "updater/TestHttpServer.h"
-#include "updater/UpdaterTestApp.h"
+#include "updater/WidgetTestApp.h"
 #include "updater/app/UMWebUpdateJSON.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +125,7 @@ class WebUpdateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureUpdaterTestApp();
+        EnsureWidgetTestApp();
         Server = std::make_unique<TTestHttpServer>(true);
     }
 
