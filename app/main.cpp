@@ -212,8 +212,12 @@ int Run(TMApplication &AApp)
     dataModule->SetFileUpdate(CreateMainProgramFileUpdate());
     dataModule->Init();
     // Files left in the restart folder by the last refresh, now that no
-    // other copy of the program runs.
-    dataModule->FileUpdate().ApplyRestartFiles();
+    // other copy of the program runs; a failure does not stop the start.
+    try {
+        dataModule->FileUpdate().ApplyRestartFiles();
+    } catch (const std::exception &e) {
+        ShowExceptionBox(e);
+    }
     mainForm->InitForm();
     mainForm->show();
     mainForm->raise();

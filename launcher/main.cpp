@@ -25,8 +25,13 @@ int main(int argc, char *argv[])
         // The launcher and the main program share one guard: a running copy
         // of either comes to the front and this one ends.
         if (CheckOneAppInstance(QStringLiteral("NIRAVEL-TARU"), QStringLiteral("TARU Activate Msg"))) {
-            // Files left in the restart folder by an earlier refresh.
-            form.ApplyRestartFiles();
+            // Files left in the restart folder by an earlier refresh; a
+            // failure is shown and the login goes on.
+            try {
+                form.ApplyRestartFiles();
+            } catch (const std::exception &e) {
+                ShowError(QString::fromUtf8(e.what()));
+            }
             form.show();
             form.exec();
         }
