@@ -169,7 +169,10 @@ void TFormMain::SetProgramDir(const QString &AValue)
     FProgramDir = QDir::cleanPath(AValue);
     const QString parent = QFileInfo(FProgramDir).absolutePath();
     FMEDBFileUpdate1->SetAppDir(parent);
-    FMEDBFileUpdate1->SetRestartFilesDir(parent + QStringLiteral("/restart_files"));
+    // The launcher writes no restart copies (those rows are the main
+    // program's); it only applies waiting ones, so it creates no folder.
+    const QString restartDir = parent + QStringLiteral("/restart_files");
+    FMEDBFileUpdate1->SetRestartFilesDir(QFileInfo(restartDir).isDir() ? restartDir : QString());
 }
 
 int TFormMain::ApplyRestartFiles()
