@@ -6,6 +6,7 @@
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
 #include "launcher/lib/UFormMain.h"
+#include "launcher/lib/UMEDBFileUpdate.h"
 #include "launcher/lib/UMMainProgramStart.h"
 #include "platform/db/Statement.h"
 #include "tests/support/TempDatabase.h"
@@ -232,6 +233,41 @@ TEST_F(LauncherTest, RememberedLoginFillsTheBoxesAndIsStoredEnciphered)
     EXPECT_TRUE(form->cxcbRememberLogin->isChecked());
     EXPECT_EQ(form->cxmeUserName->text(), UserName);
     EXPECT_EQ(form->cxtePassword->text(), Password);
+    // Enter in the password box logs in.
+    QFile::remove(ReportFile);
+    form->show();
+    QTest::keyClick(form->cxtePassword, Qt::Key_Return);
+    EXPECT_EQ(Values(WaitForReport(), QStringLiteral("password")), QStringList{Password});
+}
+
+TEST_F(LauncherTest, WaitingRestartFilesAreAppliedAtStart)
+{
+    auto database = TempDatabase::CreateEmbedded();
+    const QString target = ProgramDir + QStringLiteral("/lib.so");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    db::Statement::ExecuteSql(database->Db(), nullptr,
+                              QStringLiteral("insert into KLIENT_SOUBORY (JMENO_SOUBORU, HASH, SOUBOR, PRIZNAK) "
+                                             "values ('lib.so', :H, :S, 8)"),
+                              {{QStringLiteral("H"), QCryptographicHash::hash("new", QCryptographicHash::Sha512)},
+                               {QStringLiteral("S"), QByteArray("new")}});
+    // A refresh that leaves the file for the restart folder.
+    TMEDBFileUpdate store;
+    store.SetClientFilesTable();
+    store.SetDatabase(&database->Db());
+    store.SetAppDir(Folder.path() + QStringLiteral("/app"));
+    store.SetRestartFilesDir(Folder.path() + QStringLiteral("/app/restart_files"));
+    store.CheckAndUpdateFilesFromDB(ProgramDir, false);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    ASSERT_EQ(old.readAll(), QByteArray("old"));
+    old.close();
+
+    auto form = NewForm(QString(), false);
+    EXPECT_EQ(form->ApplyRestartFiles(), 1);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("new"));
 }
 
 TEST_F(LauncherTest, UserNameMaskLetsOnlyLettersAndDigitsThrough)
