@@ -256,11 +256,14 @@ void TMWebUpdateJSON::Get(const QString &AURL, const std::function<void(QNetwork
         FReply = reply.get();
         QEventLoop loop;
         bool redirected = false;
+        // Only a successful answer's body is the content asked for.
+        bool success = false;
         std::exception_ptr failure;
         connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             redirected = status >= 300 && status < 400 && reply->hasRawHeader("Location");
-            if (!redirected && AOnHeaders) {
+            success = status >= 200 && status < 300;
+            if (success && AOnHeaders) {
                 try {
                     AOnHeaders(reply.get());
                 } catch (...) {
@@ -270,7 +273,7 @@ void TMWebUpdateJSON::Get(const QString &AURL, const std::function<void(QNetwork
             }
         });
         connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-            if (redirected || failure)
+            if (!success || failure)
                 return;
             try {
                 ASink(reply.get(), reply->readAll());
@@ -288,6 +291,10 @@ void TMWebUpdateJSON::Get(const QString &AURL, const std::function<void(QNetwork
         if (reply->error() != QNetworkReply::NoError && !redirected)
             throw Exception(reply->errorString());
         if (!redirected) {
+            if (!success)
+                throw Exception(QStringLiteral("HTTP %1: \"%2\"")
+                                    .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                                    .arg(url));
             if (reply->bytesAvailable() > 0)
                 ASink(reply.get(), reply->readAll());
             return;
