@@ -25,6 +25,7 @@
 #include "dbadmin/UMFBDBNetworkTest.h"
 #include "dbadmin/UMFBDBShutdownDialog.h"
 #include "dbadmin/UMIBDACUserSecurityDlg.h"
+#include "launcher/lib/UMEDBFileUpdateMain.h"
 #include "platform/db/EmbeddedEngine.h"
 #include "platform/ui/UMEWidgetQuestions.h"
 
@@ -208,7 +209,15 @@ int Run(TMApplication &AApp)
     mainForm->SetSettings(settings);
     // From here every unhandled error ends in the error-report dialog.
     TExceptionDialog::Install(*mainForm, settings.SupportMail);
+    dataModule->SetFileUpdate(CreateMainProgramFileUpdate());
     dataModule->Init();
+    // Files left in the restart folder by the last refresh, now that no
+    // other copy of the program runs; a failure does not stop the start.
+    try {
+        dataModule->FileUpdate().ApplyRestartFiles();
+    } catch (const std::exception &e) {
+        ShowExceptionBox(e);
+    }
     mainForm->InitForm();
     mainForm->show();
     mainForm->raise();

@@ -2,8 +2,8 @@
 // The client-files store of the database (table KLIENT_SOUBORY) as the main
 // data module uses it: at the first login of a server installation the
 // files beside the program are refreshed from the database. The store
-// itself comes with the client-files component; until then the data module
-// holds TMEDBFileUpdateNotBuilt.
+// itself (launcher/lib TMEDBFileUpdateMain) is given to the data module by
+// the program's start-up; TMEDBFileUpdateNotBuilt stands in until then.
 
 #include "platform/db/Attachment.h"
 
@@ -42,6 +42,9 @@ public:
     // what differs; database and file errors are raised.
     virtual void CheckAndUpdateFilesFromDB(db::Attachment &ADatabase, const QString &AFolder, int AFlags,
                                            const TBeforeLoadEvent &AOnBeforeLoad, const TProgressEvent &AOnProgress) = 0;
+    // Puts the files waiting in the restart folder in place (at start, once
+    // the program owns its single-instance guard); answers their number.
+    virtual int ApplyRestartFiles() = 0;
 };
 
 // The store before the client-files component exists: it keeps the folders
@@ -58,6 +61,7 @@ public:
     QString RestartFilesDir() const override { return FRestartFilesDir; }
     void CheckAndUpdateFilesFromDB(db::Attachment &ADatabase, const QString &AFolder, int AFlags,
                                    const TBeforeLoadEvent &AOnBeforeLoad, const TProgressEvent &AOnProgress) override;
+    int ApplyRestartFiles() override { return 0; }
 
 private:
     QString FAppDir;

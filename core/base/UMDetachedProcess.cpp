@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -37,7 +39,8 @@ public:
 
 } // namespace
 
-bool StartDetachedProcess(const QString &AProgram, const QStringList &AArgs, const QString &AWorkDir, QString *AError)
+bool StartDetachedProcess(const QString &AProgram, const QStringList &AArgs, const QString &AWorkDir, QString *AError,
+                          int APassFd)
 {
     const QByteArray program = QFile::encodeName(AProgram);
     QList<QByteArray> args;
@@ -68,9 +71,25 @@ bool StartDetachedProcess(const QString &AProgram, const QStringList &AArgs, con
     if (error == 0 && !workDir.isEmpty())
         error = posix_spawn_file_actions_addchdir_np(&setup.Actions, workDir.constData());
 
+    // The passed descriptor is first copied above the target number (the
+    // copy closes on exec), so that the child's dup2 always makes a new,
+    // inheritable descriptor 3; everything above it is closed.
+    int passCopy = -1;
+    if (error == 0 && APassFd >= 0) {
+        passCopy = ::fcntl(APassFd, F_DUPFD_CLOEXEC, DetachedPassedFd + 1);
+        if (passCopy < 0)
+            error = errno;
+        if (error == 0)
+            error = posix_spawn_file_actions_adddup2(&setup.Actions, passCopy, DetachedPassedFd);
+        if (error == 0)
+            error = posix_spawn_file_actions_addclosefrom_np(&setup.Actions, DetachedPassedFd + 1);
+    }
+
     pid_t pid = 0;
     if (error == 0)
         error = posix_spawn(&pid, program.constData(), &setup.Actions, &setup.Attr, argv.data(), environ);
+    if (passCopy >= 0)
+        ::close(passCopy);
     if (error != 0) {
         if (AError)
             *AError = QString::fromLocal8Bit(std::strerror(error));

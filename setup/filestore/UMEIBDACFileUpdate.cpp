@@ -86,7 +86,8 @@ void TMEIBDACFileUpdate::SaveFileToDBInternal(const QString &FileName, const QSt
 {
     CheckDatabase();
     InitTransaction();
-    FTransaction->EnsureStarted();
+    db::Transaction &transaction = *TransactionInUse();
+    transaction.EnsureStarted();
     QString storedName = FileNameInDB;
     TFileUpdateFlags flags = aFlags;
     TMOSPlatforms platforms = APlatforms;
@@ -122,7 +123,7 @@ void TMEIBDACFileUpdate::SaveFileToDBInternal(const QString &FileName, const QSt
             count += QStringLiteral(" and %1 = ?").arg(MECatalogName(PlatformFieldName()));
             params << static_cast<int>(platforms);
         }
-        db::Statement counter(*FDatabase, FTransaction.get(), count);
+        db::Statement counter(*FDatabase, &transaction, count);
         for (int i = 0; i < params.size(); ++i)
             counter.SetParam(i, params.at(i));
         counter.Execute();
@@ -131,7 +132,7 @@ void TMEIBDACFileUpdate::SaveFileToDBInternal(const QString &FileName, const QSt
         sql = update ? GetUpdateSQL(withPlatform) : GetInsertSQL(withPlatform);
     }
 
-    db::Statement statement(*FDatabase, FTransaction.get(), sql);
+    db::Statement statement(*FDatabase, &transaction, sql);
     SQLVARSetString(statement, 0, storedName);
     SQLVARSetBytes(statement, 1, HashOf(content));
     {
@@ -143,7 +144,7 @@ void TMEIBDACFileUpdate::SaveFileToDBInternal(const QString &FileName, const QSt
             buffer.open(QIODevice::ReadOnly);
             auto compressor = CompressorFor(flags);
             ISC_QUAD id{};
-            IBDACWriteStreamToBlob(*FDatabase, *FTransaction, &buffer, compressor.get(), this, id);
+            IBDACWriteStreamToBlob(*FDatabase, transaction, &buffer, compressor.get(), this, id);
             SQLVARSetBlobID(statement, 2, id);
         } catch (...) {
             DoProgress(MEDBFileUpdateOp::WriteEnd, msg, 0);
@@ -167,8 +168,8 @@ void TMEIBDACFileUpdate::SaveFileToDBInternal(const QString &FileName, const QSt
 
 void TMEIBDACFileUpdate::OpenSelect(const QString &ASQL, bool AUsePlatform)
 {
-    FTransaction->EnsureStarted();
-    FQuery = std::make_unique<db::Statement>(*FDatabase, FTransaction.get(), ASQL);
+    TransactionInUse()->EnsureStarted();
+    FQuery = std::make_unique<db::Statement>(*FDatabase, TransactionInUse(), ASQL);
     FQuery->SetReadBlobs(false); // a content is read only when its file differs
     FQueryHasPlatform = AUsePlatform;
     FQuery->Execute();
@@ -192,7 +193,7 @@ QByteArray TMEIBDACFileUpdate::ReadRowContent(IMDBCompressor *ACompressor)
         return QByteArray(); // a row without content stands for an empty file
     QBuffer target;
     target.open(QIODevice::ReadWrite);
-    IBDACReadBlobToStream(*FDatabase, *FTransaction, id, &target, ACompressor, this);
+    IBDACReadBlobToStream(*FDatabase, *TransactionInUse(), id, &target, ACompressor, this);
     return target.data();
 }
 

@@ -45,6 +45,9 @@ protected:
     // written by one update-or-insert, before that by a count and an update
     // or an insert.
     virtual void GetOdsVersion(int &AMajor, int &AMinor);
+    // The transaction the store reads and writes in: its own here; a store
+    // that works in its caller's transaction answers that one.
+    virtual db::Transaction *TransactionInUse() const { return FTransaction.get(); }
 
 private:
     db::Attachment *FDatabase = nullptr;

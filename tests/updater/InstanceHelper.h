@@ -99,6 +99,7 @@ public:
     }
 
     void CloseInput() { FProcess.closeWriteChannel(); }
+    qint64 Pid() const { return FProcess.processId(); }
 
 private:
     QProcess FProcess;

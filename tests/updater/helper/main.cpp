@@ -5,11 +5,12 @@
 //
 //   mutex-hold NAME             open the mutex, print "exists=0|1", hold it until stdin closes
 //   msg-listen NAME             register the message, print "ready", print "got W L" on arrival
+//   msg-collect NAME            the same for every message until the helper ends
 //   msg-broadcast NAME W L      broadcast the message (not to itself), print "reached=N"
 //   guard MUTEX MESSAGE         the program's start: print "first" or "second"; the first one
 //                               minimises its main window and prints "activated" once restored
 
-#include "core/UMAppInstances.h"
+#include "updater/common/UMAppInstances.h"
 #include "updater/common/UMMutex.h"
 #include "updater/common/UMUserWindowMessage.h"
 
@@ -47,13 +48,14 @@ int MutexHold(QCoreApplication &app, const QString &AName)
     return app.exec();
 }
 
-int MsgListen(QCoreApplication &app, const QString &AName)
+int MsgListen(QCoreApplication &app, const QString &AName, bool AOnce)
 {
     TMUserWindowMessage messages;
     messages.Messages().Add(AName, true);
-    messages.OnMessage = [&app](TMUserWindowMessage *, TMMessageRecord &AMessage, const QString &) {
+    messages.OnMessage = [&app, AOnce](TMUserWindowMessage *, TMMessageRecord &AMessage, const QString &) {
         Say(QStringLiteral("got %1 %2").arg(AMessage.WParam).arg(AMessage.LParam));
-        app.quit();
+        if (AOnce)
+            app.quit();
     };
     Say(QStringLiteral("ready"));
     return app.exec();
@@ -103,7 +105,9 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("mutex-hold") && args.size() == 3)
         return MutexHold(app, args[2]);
     if (mode == QLatin1String("msg-listen") && args.size() == 3)
-        return MsgListen(app, args[2]);
+        return MsgListen(app, args[2], true);
+    if (mode == QLatin1String("msg-collect") && args.size() == 3)
+        return MsgListen(app, args[2], false);
     if (mode == QLatin1String("msg-broadcast") && args.size() == 5)
         return MsgBroadcast(args[2], args[3].toLongLong(), args[4].toLongLong());
     if (mode == QLatin1String("guard") && args.size() == 4)

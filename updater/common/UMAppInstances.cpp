@@ -1,4 +1,4 @@
-#include "core/UMAppInstances.h"
+#include "updater/common/UMAppInstances.h"
 
 #include "updater/common/UMMutex.h"
 

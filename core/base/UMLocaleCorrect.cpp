@@ -1,4 +1,4 @@
-#include "core/UMLocaleCorrect.h"
+#include "core/base/UMLocaleCorrect.h"
 
 #include <QRegularExpression>
 
