@@ -196,6 +196,8 @@ void TDMSetupCopy::CopyDataToNewDatabase(const QString &ABackupFile, SetupWindow
         } catch (const Exception &e) {
             throw Exception(QStringLiteral("Obnovení databáze selhalo: \r\n") + e.Message());
         }
+        FDM.SetMemo(AMemo);
+        FDM.SetLabel(ALabel);
         MoveData(database, copy, params);
     } catch (Exception &e) {
         DetachQuietly(FRestruct);
