@@ -261,11 +261,18 @@ int32_t setup_execute_sql_script(const char16_t *AScriptText)
     const QString text = Text(AScriptText);
     return Guard([&] {
         TSetupLibrary &library = Library();
-        library.Scripts.RunSQLScript(text);
-        // The script's work is committed unless it failed (the runner
-        // raised then, and the guard reports it).
-        if (library.DM.IBCTrVezedoru().Active())
-            library.DM.IBCTrVezedoru().Commit();
+        db::Transaction &transaction = library.DM.IBCTrVezedoru();
+        // A script that fails leaves nothing of its uncommitted work; one
+        // that succeeds is committed.
+        try {
+            library.Scripts.RunSQLScript(text);
+        } catch (...) {
+            if (transaction.Active())
+                transaction.Rollback();
+            throw;
+        }
+        if (transaction.Active())
+            transaction.Commit();
         return 1;
     });
 }

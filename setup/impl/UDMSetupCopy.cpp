@@ -150,14 +150,8 @@ void TDMSetupCopy::CopyDataToNewDatabase(const QString &ABackupFile, SetupWindow
         db::Statement::QueryValue(connection, nullptr, QStringLiteral("select MON$DATABASE_NAME from MON$DATABASE"))
             .toString()
             .trimmed();
-    const QStringList users = connection.AttachedUserNames();
-    if (users.size() > 1) {
-        QString names;
-        for (const QString &user : users)
-            names += user + QStringLiteral("\r\n");
-        throw ESetupResultError(-3, QStringLiteral("Nelze pokračovat, k databázi jsou připojeni jiní uživatelé:%1%2")
-                                        .arg(QStringLiteral("\r\n"), names));
-    }
+    // Just before ours closes: nobody else may work on the file replaced.
+    FDM.CheckNoOtherUsers();
     if (FDM.IBCTrVezedoru().Active())
         FDM.IBCTrVezedoru().Rollback();
     connection.Detach(db::Attachment::OpenTransactions::RollBack);

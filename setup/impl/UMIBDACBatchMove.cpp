@@ -48,7 +48,7 @@ QList<TForeignKey> ReadForeignKeys(db::Attachment &ADatabase)
 QStringList TMIBDACMoveDatabaseOptions::GetIgnoreFieldsForTable(const QString &ATableName) const
 {
     QStringList fields;
-    for (const QString &entry : FIgnoreFields) {
+    for (const QString &entry : IgnoreFields()) {
         const int dot = entry.indexOf(QLatin1Char('.'));
         if (dot > 0 && entry.left(dot) == ATableName)
             fields << entry.mid(dot + 1);

@@ -30,28 +30,14 @@ class Transaction;
 // A foreign-key cycle among the tables to be moved.
 WENDLOR_DECLARE_EXCEPTION(EMIBDACBatchMoveError, Exception)
 
-class TMIBDACMoveDatabaseOptions
+// The row mover's whole-database settings (triggers, emptying, generators,
+// roles, the ignore lists; IgnoreFields entries are "TABLE.COLUMN") with
+// the table order of the last move.
+class TMIBDACMoveDatabaseOptions : public TFIBMoveDatabaseOptions
 {
 public:
-    bool DisableTriggers() const { return FDisableTriggers; }
-    void SetDisableTriggers(bool AValue) { FDisableTriggers = AValue; }
-    bool EmptyDestTables() const { return FEmptyDestTables; }
-    void SetEmptyDestTables(bool AValue) { FEmptyDestTables = AValue; }
-    bool MoveGenerators() const { return FMoveGenerators; }
-    void SetMoveGenerators(bool AValue) { FMoveGenerators = AValue; }
-    bool MoveRolePrivileges() const { return FMoveRolePrivileges; }
-    void SetMoveRolePrivileges(bool AValue) { FMoveRolePrivileges = AValue; }
-    bool CreateMissingGenerators() const { return FCreateMissingGenerators; }
-    void SetCreateMissingGenerators(bool AValue) { FCreateMissingGenerators = AValue; }
-    const QStringList &IgnoreGenerators() const { return FIgnoreGenerators; }
-    void SetIgnoreGenerators(const QStringList &AValue) { FIgnoreGenerators = AValue; }
-    const QStringList &IgnoreTables() const { return FIgnoreTables; }
-    void SetIgnoreTables(const QStringList &AValue) { FIgnoreTables = AValue; }
-    // "TABLE.COLUMN" entries.
-    const QStringList &IgnoreFields() const { return FIgnoreFields; }
-    void SetIgnoreFields(const QStringList &AValue) { FIgnoreFields = AValue; }
     // The table order of the last move.
-    const QStringList &TableList() const { return FTableList; }
+    const QStringList &TableList() const { return Tables(); }
 
     // The columns IgnoreFields names for ATableName (exact comparison).
     QStringList GetIgnoreFieldsForTable(const QString &ATableName) const;
@@ -62,15 +48,7 @@ public:
     // an error naming its tables.
     static QStringList CreateTableOrderList(db::Attachment &ADatabase, const QStringList &AIgnoreTables);
     // Fills TableList from IgnoreTables.
-    void CreateTableOrderList(db::Attachment &ADatabase) { FTableList = CreateTableOrderList(ADatabase, FIgnoreTables); }
-
-private:
-    bool FDisableTriggers = true;
-    bool FEmptyDestTables = false;
-    bool FMoveGenerators = true;
-    bool FMoveRolePrivileges = true;
-    bool FCreateMissingGenerators = true;
-    QStringList FIgnoreGenerators, FIgnoreTables, FIgnoreFields, FTableList;
+    void CreateTableOrderList(db::Attachment &ADatabase) { SetTables(CreateTableOrderList(ADatabase, IgnoreTables())); }
 };
 
 class TMIBDACBatchMove

@@ -165,6 +165,15 @@ TEST_F(DataCopyTest, AnotherAttachmentRefusesTheCopy)
     EXPECT_EQ(Sums(*other), Checksum);
 }
 
+TEST_F(DataCopyTest, MissingBackupChangesNothing)
+{
+    Backup = Folder.filePath(QStringLiteral("nic.fbk"));
+    EXPECT_TRUE(Run().contains(QStringLiteral("nic.fbk")));
+    EXPECT_FALSE(QFile::exists(File + setup::TDMSetupCopy::CopySuffix()));
+    EXPECT_TRUE(DM.IBCConVezedoru().IsConnected());
+    EXPECT_EQ(Sums(DM.IBCConVezedoru()), Checksum);
+}
+
 TEST_F(DataCopyTest, DatabaseOnAnotherMachineIsRefused)
 {
     struct TCase
