@@ -302,6 +302,20 @@ TEST_F(SetupScriptsTest, EveryScriptFunctionWorks)
               QStringLiteral("Poznámka 'x'"));
 }
 
+TEST_F(SetupScriptsTest, ScriptsSeeTheModulesConnectionAndTransaction)
+{
+    FScripts->RunPascalScript(QStringLiteral("begin\n"
+                                             "  ExecSQL('insert into T_LOG values (5, ''t'')');\n"
+                                             "  transaction.StartTransaction;\n"
+                                             "  ExecSQL('insert into T_LOG values (6, ''t'')');\n"
+                                             "  WriteMsg(database.QueryValue('select count(*) from T_LOG', 0));\n"
+                                             "  if transaction.Active then transaction.Commit;\n"
+                                             "end."));
+    EXPECT_FALSE(FDM.IBCTrVezedoru().Active());
+    EXPECT_EQ(LogIds(), QStringLiteral("5,6"));
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("2")));
+}
+
 TEST_F(SetupScriptsTest, PascalFailureNamesThePosition)
 {
     const QString error = ErrorOf([&] { FScripts->RunPascalScript(QStringLiteral("begin\n  x := ;\nend.")); });
