@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -189,6 +190,102 @@ TEST_F(DataCopyTest, DatabaseOnAnotherMachineIsRefused)
     for (const TCase &c : cases)
         EXPECT_EQ(setup::TDMSetupCopy::IsThisMachine(setup::TDMSetupCopy::HostOf(c.Database)), c.Local)
             << c.Database.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The copy of a database that the server works with: the copy and the
+// original go back as files the server's own account can open.
+class ServerDataCopyTest : public ::testing::Test
+{
+protected:
+    static void Make(db::Attachment &ADb)
+    {
+        for (const char *sql : {"create table USERS (USER_NAME varchar(31) not null primary key, PASSWD varchar(200))",
+                                "create table T_KEY (ID integer not null primary key, TXT varchar(20))",
+                                "create table T_REF (ID integer not null primary key, K integer references T_KEY)",
+                                "create sequence G_BIG"})
+            db::Statement::ExecuteSql(ADb, nullptr, QString::fromLatin1(sql));
+    }
+    void SetUp() override
+    {
+        if (!TempDatabase::ServerConfigured())
+            GTEST_SKIP() << "no database server configured (WENDLOR_FB_SERVER_PASSWORD)";
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the copy of a server's file keeps the server's account as owner: only root can";
+        auto fresh = TempDatabase::CreateOnServer(TempDatabase::Schema::None);
+        Make(fresh->Db());
+        fresh->Db().Detach();
+        db::ServiceParams service;
+        service.Host = setup::TDMSetupCopy::HostOf(fresh->Params().Database);
+        service.User = fresh->Params().User;
+        service.Password = fresh->Params().Password;
+        Backup = QFileInfo(fresh->FilePath()).absolutePath() + QStringLiteral("/new.fbk");
+        db::Service(service).Backup(fresh->FilePath(), Backup, false);
+        fresh->Db().Attach(fresh->Params());
+        Fresh = std::move(fresh);
+
+        Old = TempDatabase::CreateOnServer(TempDatabase::Schema::None);
+        Make(Old->Db());
+        for (const char *sql : {"insert into USERS values ('A', 'x')", "insert into T_KEY values (1, 'jedna')",
+                                "insert into T_REF values (5, 1)", "alter sequence G_BIG restart with 1099511627776"})
+            db::Statement::ExecuteSql(Old->Db(), nullptr, QString::fromLatin1(sql));
+        Old->Db().Detach();
+        DM.IBCConVezedoru().Attach(Old->Params());
+    }
+    void TearDown() override
+    {
+        Copy.reset();
+        if (DM.IBCConVezedoru().IsConnected())
+            DM.IBCConVezedoru().Detach(db::Attachment::OpenTransactions::RollBack);
+        if (Old)
+            Old->Db().Attach(Old->Params());
+    }
+    QString Rows()
+    {
+        db::Attachment db;
+        db.Attach(Old->Params());
+        return db::Statement::QueryValue(db, nullptr,
+                                         QStringLiteral("select (select list(ID || TXT) from T_KEY) || '|' || "
+                                                        "(select list(ID || '>' || K) from T_REF) || '|' || "
+                                                        "gen_id(G_BIG, 0) from RDB$DATABASE"))
+            .toString();
+    }
+
+    TFakeSetupHost Host;
+    QString Backup;
+    std::unique_ptr<TempDatabase> Fresh;
+    std::unique_ptr<TempDatabase> Old;
+    setup::TDM1 DM;
+    std::unique_ptr<setup::TDMSetupCopy> Copy = std::make_unique<setup::TDMSetupCopy>(DM);
+};
+
+TEST_F(ServerDataCopyTest, CopiesAndPutsBackFilesTheServerCanOpen)
+{
+    const QString expected = QStringLiteral("1jedna|5>1|1099511627776");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(Old->FilePath()).constData(), &before), 0);
+
+    int rows = 0;
+    Copy->MIBDACBatchMove1().Mover().BeforeMoveRecord = [&rows](TFIBMoveData &, db::Statement &, db::Statement &, qint64,
+                                                                  qint64, TBatchAction &AAction) {
+        if (++rows == 2)
+            AAction = baStop;
+    };
+    const QString error = ErrorOf([&] { Copy->CopyDataToNewDatabase(Backup, 0, 0); });
+    EXPECT_TRUE(error.contains(QStringLiteral("Původní databáze byla obnovena"))) << error.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(Old->FilePath()).constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 0777, before.st_mode & 0777);
+    EXPECT_EQ(Rows(), expected);
+
+    Copy->MIBDACBatchMove1().Mover().BeforeMoveRecord = nullptr;
+    DM.IBCConVezedoru().Attach(Old->Params());
+    EXPECT_EQ(ErrorOf([&] { Copy->CopyDataToNewDatabase(Backup, 0, 0); }), QString());
+    EXPECT_EQ(Rows(), expected);
 }
 
 } // namespace
