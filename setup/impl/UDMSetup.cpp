@@ -124,6 +124,18 @@ void TDM1::CheckEmbeddedUser(const QString &AUserName, const QString &APassword)
     IBDACCheckUserPassword(FConnection, AUserName, APassword, mehtBytes, nullptr, hasher);
 }
 
+void TDM1::CheckNoOtherUsers()
+{
+    const QStringList users = FConnection.AttachedUserNames();
+    if (users.size() > 1) {
+        QString names;
+        for (const QString &user : users)
+            names += user + QStringLiteral("\r\n");
+        throw ESetupResultError(-3, QStringLiteral("Nelze pokračovat, k databázi jsou připojeni jiní uživatelé:%1%2")
+                                        .arg(QStringLiteral("\r\n"), names));
+    }
+}
+
 void TDM1::ShowProgressMsg(const QString &AText, int APosition)
 {
     SetWindowTextPump(FLabel, AText);
@@ -184,16 +196,8 @@ int TDM1::Connect(const QString &AClientLibrary, const QString &AUserName, const
 
 void TDM1::Connected(const QString &AUserName, const QString &APassword, bool ACheckOtherUsers, TSetupConnectInfo &AInfo)
 {
-    if (ACheckOtherUsers) {
-        const QStringList users = FConnection.AttachedUserNames();
-        if (users.size() > 1) {
-            QString names;
-            for (const QString &user : users)
-                names += user + QStringLiteral("\r\n");
-            throw ESetupResultError(-3, QStringLiteral("Nelze pokračovat, k databázi jsou připojeni jiní uživatelé:%1%2")
-                                            .arg(QStringLiteral("\r\n"), names));
-        }
-    }
+    if (ACheckOtherUsers)
+        CheckNoOtherUsers();
     const TMDBVersion version = LoadDBVersion();
     if (DBIsEmbedded() && version > TMDBVersion::Create(0, 3, 0, 0)) {
         try {

@@ -90,6 +90,10 @@ public:
     // login error otherwise.
     void CheckEmbeddedUser(const QString &AUserName, const QString &APassword);
 
+    // Raises ESetupResultError -3 naming the users when an attachment other
+    // than this module's is open on its database.
+    void CheckNoOtherUsers();
+
     // Label := AText; a negative position hides the bar, any other shows it
     // at that position.
     void ShowProgressMsg(const QString &AText, int APosition);
