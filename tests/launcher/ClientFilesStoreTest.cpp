@@ -8,6 +8,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "setup/filestore/UMERestartManifest.h"
+#include "tests/support/ClientFilesRows.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/TempDatabase.h"
 
@@ -22,30 +23,14 @@
 #include <functional>
 
 using testsupport::ErrorOf;
+using testsupport::ReadFile;
+using testsupport::Sha512;
+using testsupport::WriteFile;
 using testsupport::TempDatabase;
 
 namespace {
 
 const QString StorePrefix = QStringLiteral("MEDBFileUpdate1:\r\n");
-
-QByteArray Sha512(const QByteArray &AContent)
-{
-    return QCryptographicHash::hash(AContent, QCryptographicHash::Sha512);
-}
-
-void WriteFile(const QString &APath, const QByteArray &AContent)
-{
-    QDir().mkpath(QFileInfo(APath).absolutePath());
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(AContent);
-}
-
-QByteArray ReadFile(const QString &APath)
-{
-    QFile file(APath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ClientFilesStoreTest : public ::testing::Test
 {
@@ -63,13 +48,7 @@ protected:
 
     void InsertRow(const QString &AName, const QByteArray &AContent, int AFlags)
     {
-        db::Statement::ExecuteSql(Database->Db(), nullptr,
-                                  QStringLiteral("insert into KLIENT_SOUBORY (JMENO_SOUBORU, HASH, SOUBOR, PRIZNAK) "
-                                                 "values (:N, :H, :S, :F)"),
-                                  {{QStringLiteral("N"), AName},
-                                   {QStringLiteral("H"), Sha512(AContent)},
-                                   {QStringLiteral("S"), AContent},
-                                   {QStringLiteral("F"), AFlags}});
+        testsupport::InsertClientFileRow(Database->Db(), AName, AContent, AFlags);
     }
 
     QTemporaryDir Folder;

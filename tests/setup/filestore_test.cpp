@@ -1,6 +1,7 @@
 #include "platform/db/Statement.h"
 #include "setup/filestore/UMEIBDACFileUpdate.h"
 #include "setup/filestore/UMERestartManifest.h"
+#include "tests/support/ClientFilesRows.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/TempDatabase.h"
 
@@ -15,30 +16,14 @@
 #include <memory>
 
 using testsupport::ErrorOf;
+using testsupport::ReadFile;
+using testsupport::Sha512;
+using testsupport::WriteFile;
 using testsupport::TempDatabase;
 
 namespace {
 
 const QString StoreName = QStringLiteral("MEDBFileUpdate1");
-
-QByteArray Sha512(const QByteArray &AContent)
-{
-    return QCryptographicHash::hash(AContent, QCryptographicHash::Sha512);
-}
-
-void WriteFile(const QString &APath, const QByteArray &AContent)
-{
-    QDir().mkpath(QFileInfo(APath).absolutePath());
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(AContent);
-}
-
-QByteArray ReadFile(const QString &APath)
-{
-    QFile file(APath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A store whose database reports the on-disk structure 11.0.
 class TOds110FileUpdate : public TMEIBDACFileUpdate
@@ -78,13 +63,7 @@ protected:
     // A row written straight into the table.
     void InsertRow(const QString &AName, const QByteArray &AContent, int AFlags)
     {
-        db::Statement::ExecuteSql(Database->Db(), nullptr,
-                                  QStringLiteral("insert into KLIENT_SOUBORY (JMENO_SOUBORU, HASH, SOUBOR, PRIZNAK) "
-                                                 "values (:N, :H, :S, :F)"),
-                                  {{QStringLiteral("N"), AName},
-                                   {QStringLiteral("H"), Sha512(AContent)},
-                                   {QStringLiteral("S"), AContent},
-                                   {QStringLiteral("F"), AFlags}});
+        testsupport::InsertClientFileRow(Database->Db(), AName, AContent, AFlags);
     }
 
     int RowCount()
