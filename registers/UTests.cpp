@@ -13,6 +13,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportData.h"
 #include "registers/URegisterForms.h"
+#include "registers/UTaruDragDrop.h"
 #include "registers/UTestsCreate.h"
 #include "registers/UTestsGroup.h"
 #include "registers/UTestsQuestion.h"
@@ -20,6 +21,9 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDateTime>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -88,6 +92,30 @@ private:
     std::function<int()> FAnswers;
 };
 
+// The question cards: a drag carries the card's question and group.
+class TQuestionCardsView : public QListView
+{
+public:
+    TQuestionCardsView(db::DataSet &AQuestions, QWidget *AParent) : QListView(AParent), FQuestions(AQuestions) {}
+
+protected:
+    void startDrag(Qt::DropActions) override
+    {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return;
+        const TTARUDragTestQuestion question(
+            this, FQuestions.RowValue(current.row(), FQuestions.FieldIndex(QStringLiteral("ID"))).toLongLong(),
+            FQuestions.RowValue(current.row(), FQuestions.FieldIndex(QStringLiteral("IDOKRUHU"))).toLongLong(), -1);
+        auto *drag = new QDrag(this);
+        drag->setMimeData(question.CreateMimeData());
+        drag->exec(Qt::CopyAction);
+    }
+
+private:
+    db::DataSet &FQuestions;
+};
+
 db::DataSet *NewDataSet(QObject *AOwner, const QString &AName, const char *ASQL, const QString &ATable)
 {
     auto *dataSet = new db::DataSet(nullptr, AOwner);
@@ -149,10 +177,15 @@ TFormTests::TFormTests(QWidget *AParent)
     tvGroups = NewGrid(this, FGroupsModel, QStringLiteral("tvGroups"));
     tvGroups->setSelectionMode(QAbstractItemView::SingleSelection);
     TMcxGridDBTableViewHelper::FollowCurrentRow(*tvGroups);
+    tvGroups->setAcceptDrops(true);
+    tvGroups->viewport()->setAcceptDrops(true);
+    tvGroups->viewport()->installEventFilter(this);
     tvTests = NewGrid(this, FTestsModel, QStringLiteral("tvTests"));
     tvTests->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TMcxGridDBTableViewHelper::FollowCurrentRow(*tvTests);
-    lvQuestions = new QListView(this);
+    lvQuestions = new TQuestionCardsView(*pFIBdsQuestions, this);
+    lvQuestions->setDragEnabled(true);
+    lvQuestions->setDragDropMode(QAbstractItemView::DragOnly);
     lvQuestions->setObjectName(QStringLiteral("lvQuestions"));
     lvQuestions->setModel(FQuestionsModel);
     lvQuestions->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -575,6 +608,78 @@ void TFormTests::PrintPreparedTest()
     if (OnShowPreview)
         module.OnShowPreview = OnShowPreview;
     module.PreviewPreparedReport(pages);
+}
+
+qint64 TFormTests::GroupAt(const QPoint &APos) const
+{
+    const QModelIndex index = tvGroups->indexAt(APos);
+    if (!index.isValid())
+        return 0;
+    return pFIBdsGroups->RowValue(index.row(), pFIBdsGroups->FieldIndex(QStringLiteral("ID"))).toLongLong();
+}
+
+bool TFormTests::CanDropQuestion(const QMimeData *AData, qint64 ATargetGroup)
+{
+    const std::unique_ptr<TTARUDragTestQuestion> question = TTARUDragTestQuestion::FromMimeData(AData);
+    return question && ATargetGroup > 0 && question->GroupID() != ATargetGroup;
+}
+
+qint64 TFormTests::DropQuestion(const QMimeData *AData, qint64 ATargetGroup)
+{
+    if (!CanDropQuestion(AData, ATargetGroup))
+        return 0;
+    const std::unique_ptr<TTARUDragTestQuestion> question = TTARUDragTestQuestion::FromMimeData(AData);
+    TDM1 &dataModule = *DM1();
+    pFIBtrTests->EnsureStarted();
+    qint64 copy = 0;
+    try {
+        copy = db::Statement::QueryValue(
+                   dataModule.Database(), pFIBtrTests.get(),
+                   QStringLiteral("insert into TESTYOTAZKY (IDOKRUHU, OTAZKA, ODPOVED1, ODPOVED2, ODPOVED3, ODPOVED4, "
+                                  "ODPOVED5, ODPOVED6, ODPOVED1SPRAVNE, ODPOVED2SPRAVNE, ODPOVED3SPRAVNE, ODPOVED4SPRAVNE, "
+                                  "ODPOVED5SPRAVNE, ODPOVED6SPRAVNE, POZNAMKA) "
+                                  "select cast(:G as integer), OTAZKA, ODPOVED1, ODPOVED2, ODPOVED3, ODPOVED4, ODPOVED5, "
+                                  "ODPOVED6, ODPOVED1SPRAVNE, ODPOVED2SPRAVNE, ODPOVED3SPRAVNE, ODPOVED4SPRAVNE, "
+                                  "ODPOVED5SPRAVNE, ODPOVED6SPRAVNE, POZNAMKA from TESTYOTAZKY where ID = :Q returning ID"),
+                   {{QStringLiteral("G"), ATargetGroup}, {QStringLiteral("Q"), question->QuestionID()}})
+                   .toLongLong();
+        pFIBtrTests->CommitRetaining();
+    } catch (...) {
+        pFIBtrTests->RollbackRetaining();
+        throw;
+    }
+    RefreshGroups(pFIBdsGroups->Active() && !pFIBdsGroups->IsEmpty() ? pFIBdsGroups->Value(QStringLiteral("ID"))
+                                                                      : QVariant());
+    return copy;
+}
+
+bool TFormTests::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == tvGroups->viewport()) {
+        switch (AEvent->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *event = static_cast<QDragMoveEvent *>(AEvent);
+            if (CanDropQuestion(event->mimeData(), GroupAt(event->position().toPoint())))
+                event->acceptProposedAction();
+            else
+                event->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *event = static_cast<QDropEvent *>(AEvent);
+            const qint64 group = GroupAt(event->position().toPoint());
+            MDBGuarded([&] {
+                if (DropQuestion(event->mimeData(), group) != 0)
+                    event->acceptProposedAction();
+            });
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return TFormMDIChild::eventFilter(AWatched, AEvent);
 }
 
 void TFormTests::DoPrint(const QVariant &AParams, bool APreview)

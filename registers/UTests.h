@@ -14,6 +14,7 @@
 class QAbstractItemView;
 class QAction;
 class QListView;
+class QMimeData;
 class QSplitter;
 class QTableView;
 
@@ -57,6 +58,14 @@ public:
     void PrintPreparedTest();
     void UpdateActions();
 
+    // A dragged question may be dropped on the group ATargetGroup: the data
+    // is a question of another group.
+    static bool CanDropQuestion(const QMimeData *AData, qint64 ATargetGroup);
+    // Copies the dragged question into ATargetGroup (new key, no position)
+    // with one statement, commits and refreshes the groups; answers the
+    // copy's ID, 0 when the drop is refused.
+    qint64 DropQuestion(const QMimeData *AData, qint64 ATargetGroup);
+
     // Makes the group AID the current one.
     bool FocusGroup(qint64 AID);
     int QuestionCount() const;
@@ -92,7 +101,12 @@ public:
 protected:
     void DoPrint(const QVariant &AParams, bool APreview) override;
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
+    // The group under APos of the group grid's viewport (0 when none).
+    qint64 GroupAt(const QPoint &APos) const;
     void GroupChanged();
     void RefreshGroups(const QVariant &AKeepID);
     QList<qint64> SelectedIDs(QAbstractItemView &AView, db::DataSet &ADataSet) const;

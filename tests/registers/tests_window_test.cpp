@@ -7,6 +7,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/PreparedPages.h"
 #include "platform/report/ReportError.h"
+#include "registers/UTaruDragDrop.h"
 #include "registers/UTests.h"
 #include "registers/UTestsQuestion.h"
 #include "tests/registers/reexam_pdf.h"
@@ -167,6 +168,44 @@ TEST_F(TestsWindowTest, QuestionDialogSavesEachQuestionAndChecksItsAnswers)
     EXPECT_EQ(Value(QStringLiteral("select ODPOVED1SPRAVNE from TESTYOTAZKY where OTAZKA = 'Q1'")).toInt(), 1);
     // Inserts got their keys back.
     EXPECT_EQ(Value(QStringLiteral("select count(*) from TESTYOTAZKY where ID is null")).toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TestsWindowTest, ADraggedQuestionIsCopiedOnlyToAnotherGroup)
+{
+    const qint64 source = Value(QStringLiteral("select ID from TESTYOTAZKY where PORADI = 7")).toLongLong();
+    const TTARUDragTestQuestion drag(nullptr, source, 1, -1);
+    const std::unique_ptr<QMimeData> data(drag.CreateMimeData());
+    // Onto its own group, or foreign data: refused, nothing copied.
+    EXPECT_FALSE(TFormTests::CanDropQuestion(data.get(), 1));
+    EXPECT_EQ(Form->DropQuestion(data.get(), 1), 0);
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("7"));
+    foreign.setData(TTARUDragTestQuestion::MimeType, QByteArray("nesmysl"));
+    EXPECT_FALSE(TFormTests::CanDropQuestion(&foreign, 2));
+    EXPECT_EQ(Form->DropQuestion(&foreign, 2), 0);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TESTYOTAZKY")).toInt(), 45);
+
+    // Onto another group: a copy with a new key and no position.
+    ASSERT_TRUE(TFormTests::CanDropQuestion(data.get(), 2));
+    const qint64 copy = Form->DropQuestion(data.get(), 2);
+    EXPECT_GT(copy, 0);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(Value(QStringLiteral("select IDOKRUHU || ':' || coalesce(PORADI, -1) || ':' || OTAZKA || ':' || ODPOVED1SPRAVNE "
+                                   "from TESTYOTAZKY where ID = :I"),
+                    {{QStringLiteral("I"), copy}})
+                  .toString(),
+              QStringLiteral("2:-1:Otázka 7:1"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TESTYOTAZKY where IDOKRUHU = 1")).toInt(), 45);
+    // The groups' counts are read anew.
+    const int count = Form->pFIBdsGroups->FieldIndex(QStringLiteral("C_POCET"));
+    QStringList counts;
+    for (int r = 0; r < Form->pFIBdsGroups->RecordCount(); ++r)
+        counts << Form->pFIBdsGroups->RowValue(r, count).toString();
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("1"), QStringLiteral("45")}));
 }
 
 } // namespace
