@@ -53,14 +53,7 @@ void TFormEditPresetQualification::SaveExecute()
     if (!days.isEmpty() && (!isNumber || value < 1))
         throw EMEControlDataError(edPLATNOST, QStringLiteral("Doba platnosti musí být prázdná nebo alespoň 1 den"));
     Bindings().Store();
-    db::DataSet *dataSet = Dataset();
-    try {
-        dataSet->Post();
-    } catch (...) {
-        if (!IsEditing(*dataSet))
-            dataSet->Edit();
-        throw;
-    }
+    PostKeepingEdit(*Dataset());
     SetModalResult(mrOk);
 }
 

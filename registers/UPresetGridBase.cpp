@@ -181,6 +181,9 @@ void TFormPresetGridBase::InsertRow()
 
 void TFormPresetGridBase::DeleteRow()
 {
+    // The view's current row moves while the row goes: the editors follow
+    // below, once the dataset is settled.
+    const QScopedValueRollback<bool> loading(FLoading, true);
     if (pFIBDataSetPresets->State() == db::DataSetState::Insert) {
         CancelEditing(*pFIBDataSetPresets);
     } else {
@@ -194,7 +197,6 @@ void TFormPresetGridBase::DeleteRow()
             return;
         }
     }
-    const QScopedValueRollback<bool> loading(FLoading, true);
     const QModelIndex current = cxGridPresets->currentIndex();
     if (!current.isValid() || RowCount() == 0)
         TMcxGridTableViewHelper::SelectFirstRow(*cxGridPresets);

@@ -21,8 +21,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableView>
 #include <QToolBar>
@@ -291,12 +289,14 @@ void TFormQualifications::UpdateActions()
     ActionEditPerson->setEnabled(canEdit);
 }
 
-void TFormQualifications::ActionInsertQualificationExecute()
+void TFormQualifications::RunRecordEditor(bool AInsert)
 {
-    if (!ActionInsertQualification->isEnabled())
-        return;
-    pFIBdsOpravneniZkousky->Append();
-    pFIBdsOpravneniZkousky->SetValue(QStringLiteral("IDDRUHU"), FQualificationID);
+    if (AInsert) {
+        pFIBdsOpravneniZkousky->Append();
+        pFIBdsOpravneniZkousky->SetValue(QStringLiteral("IDDRUHU"), FQualificationID);
+    } else {
+        pFIBdsOpravneniZkousky->Edit();
+    }
     bool saved = false;
     try {
         saved = OnEditQualification(*pFIBdsOpravneniZkousky, false);
@@ -308,27 +308,20 @@ void TFormQualifications::ActionInsertQualificationExecute()
         CancelEditing(*pFIBdsOpravneniZkousky);
         return;
     }
-    // The new row with its worker's name.
+    // The row again with its worker's name.
     RefreshQualifications();
+}
+
+void TFormQualifications::ActionInsertQualificationExecute()
+{
+    if (ActionInsertQualification->isEnabled())
+        RunRecordEditor(true);
 }
 
 void TFormQualifications::ActionEditQualificationExecute()
 {
-    if (!ActionEditQualification->isEnabled())
-        return;
-    pFIBdsOpravneniZkousky->Edit();
-    bool saved = false;
-    try {
-        saved = OnEditQualification(*pFIBdsOpravneniZkousky, false);
-    } catch (...) {
-        CancelEditing(*pFIBdsOpravneniZkousky);
-        throw;
-    }
-    if (!saved) {
-        CancelEditing(*pFIBdsOpravneniZkousky);
-        return;
-    }
-    RefreshQualifications();
+    if (ActionEditQualification->isEnabled())
+        RunRecordEditor(false);
 }
 
 void TFormQualifications::ActionDeleteQualificationExecute()
@@ -371,42 +364,18 @@ void TFormQualifications::DoPrint(const QVariant &AParams, bool APreview)
 
 TFormQualifications *ShowQualifications(qint64 AQualificationID)
 {
-    TMWaitCursor cursor;
-    TMainForm *mainForm = MainForm();
-    if (!mainForm)
-        throw Exception(QStringLiteral("Hlavní okno programu neexistuje"));
     // One window per kind: the open one of this kind comes to the front.
-    QMdiArea *area = mainForm->MDIArea();
-    for (QMdiSubWindow *window : area->subWindowList()) {
-        auto *open = qobject_cast<TFormQualifications *>(window->widget());
-        if (open && open->FQualificationID == AQualificationID) {
-            if (window->isMinimized())
-                window->showNormal();
-            area->setActiveSubWindow(window);
-            return open;
-        }
-    }
-    TMUpdateLock<TMainForm> mainLock(mainForm);
-    auto *form = new TFormQualifications;
-    form->FQualificationID = AQualificationID;
-    QMdiSubWindow *window = area->addSubWindow(form);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    try {
-        form->FormCreate();
-        TMUpdateLock<TFormZuvuBase> formLock(form);
-        form->InitForm();
-    } catch (...) {
-        // No half-filled window stays behind.
-        delete window;
-        throw;
-    }
-    QObject::connect(area, &QMdiArea::subWindowActivated, form, [form, window](QMdiSubWindow *AActive) {
-        if (AActive == window)
-            form->RefreshForm();
-    });
-    window->show();
-    area->setActiveSubWindow(window);
-    return form;
+    return static_cast<TFormQualifications *>(TFormMDIChild::CreateForm(
+        TFormQualifications::staticMetaObject,
+        [AQualificationID] {
+            auto *form = new TFormQualifications;
+            form->FQualificationID = AQualificationID;
+            return form;
+        },
+        false,
+        [AQualificationID](TFormMDIChild *AOpen) {
+            return static_cast<TFormQualifications *>(AOpen)->FQualificationID == AQualificationID;
+        }));
 }
 
 bool ExecuteOtherQualification()

@@ -92,6 +92,9 @@ protected:
     void DoPrint(const QVariant &AParams, bool APreview) override;
 
 private:
+    // The record dialog over a new row of the kind or the current row (the
+    // kind fixed); a saved row is read again.
+    void RunRecordEditor(bool AInsert);
     std::unique_ptr<db::Transaction> FTransaction;
     db::DataSetModel *FModel = nullptr;
     TMGridFilterModel *FFilter = nullptr;

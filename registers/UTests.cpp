@@ -484,21 +484,26 @@ QList<qint64> TFormTests::SelectedIDs(QAbstractItemView &AView, db::DataSet &ADa
     return ids;
 }
 
-void TFormTests::ActionDeleteTestQuestionExecute()
+void TFormTests::DeleteRows(const QString &ATable, const QList<qint64> &AIDs)
 {
-    const QList<qint64> ids = SelectedIDs(*lvQuestions, *pFIBdsQuestions);
-    if (ids.isEmpty() || !AskYesNo(QStringLiteral("Opravdu chcete odstranit vybrané otázky ?"), MEMsgFlags::mbDefButton2))
-        return;
     TDM1 *dataModule = DM1();
     try {
-        for (qint64 id : ids)
+        for (qint64 id : AIDs)
             db::Statement::ExecuteSql(dataModule->Database(), pFIBtrTests.get(),
-                                      QStringLiteral("delete from TESTYOTAZKY where ID = :ID"), {{QStringLiteral("ID"), id}});
+                                      QStringLiteral("delete from %1 where ID = :ID").arg(ATable), {{QStringLiteral("ID"), id}});
         pFIBtrTests->CommitRetaining();
     } catch (...) {
         pFIBtrTests->RollbackRetaining();
         throw;
     }
+}
+
+void TFormTests::ActionDeleteTestQuestionExecute()
+{
+    const QList<qint64> ids = SelectedIDs(*lvQuestions, *pFIBdsQuestions);
+    if (ids.isEmpty() || !AskYesNo(QStringLiteral("Opravdu chcete odstranit vybrané otázky ?"), MEMsgFlags::mbDefButton2))
+        return;
+    DeleteRows(QStringLiteral("TESTYOTAZKY"), ids);
     RefreshGroups(pFIBdsGroups->Value(QStringLiteral("ID")));
 }
 
@@ -509,16 +514,7 @@ void TFormTests::ActionDeleteTestExecute()
         || !AskYesNoFmt(QStringLiteral("Opravdu chcete odstranit %1 vybraných testů ?"), MEMsgFlags::mbDefButton2,
                         static_cast<int>(ids.size())))
         return;
-    TDM1 *dataModule = DM1();
-    try {
-        for (qint64 id : ids)
-            db::Statement::ExecuteSql(dataModule->Database(), pFIBtrTests.get(),
-                                      QStringLiteral("delete from TESTY where ID = :ID"), {{QStringLiteral("ID"), id}});
-        pFIBtrTests->CommitRetaining();
-    } catch (...) {
-        pFIBtrTests->RollbackRetaining();
-        throw;
-    }
+    DeleteRows(QStringLiteral("TESTY"), ids);
     pFIBdsTests->Close();
     pFIBdsTests->Open();
 }

@@ -109,6 +109,9 @@ private:
     qint64 GroupAt(const QPoint &APos) const;
     void GroupChanged();
     void RefreshGroups(const QVariant &AKeepID);
+    // Deletes the rows AIDs of ATable (one of the window's own tables) and
+    // commits keeping the context; a failure undoes them all.
+    void DeleteRows(const QString &ATable, const QList<qint64> &AIDs);
     QList<qint64> SelectedIDs(QAbstractItemView &AView, db::DataSet &ADataSet) const;
     std::unique_ptr<db::Transaction> pFIBtrTests;
     db::DataSetModel *FGroupsModel = nullptr;

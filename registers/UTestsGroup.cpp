@@ -1,7 +1,6 @@
 #include "registers/UTestsGroup.h"
 
 #include "platform/db/DataSet.h"
-#include "platform/db/Transaction.h"
 #include "registers/URegisterForms.h"
 
 #include <QFormLayout>
@@ -46,23 +45,14 @@ void TFormEditTestsGroup::SaveExecute()
     ValidateControls(true);
     Bindings().Store();
     db::DataSet &row = *Dataset();
-    try {
-        row.Post();
-    } catch (...) {
-        if (!IsEditing(row))
-            row.Edit();
-        throw;
-    }
+    PostKeepingEdit(row);
     CommitRetaining(row);
     SetModalResult(mrOk);
 }
 
 void TFormEditTestsGroup::CancelExecute()
 {
-    db::DataSet &row = *Dataset();
-    CancelEditing(row);
-    if (db::Transaction *update = row.UpdateTransaction(); update && update->Active())
-        update->RollbackRetaining();
+    CancelRollingBack(*Dataset());
     SetModalResult(mrCancel);
 }
 

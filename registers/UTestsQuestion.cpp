@@ -4,7 +4,6 @@
 #include "core/base/MEUtils.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Transaction.h"
 #include "registers/URegisterForms.h"
 
 #include <QAction>
@@ -135,13 +134,7 @@ bool TFormEditTestQuestion::Save()
         return false;
     Bindings().Store();
     db::DataSet &row = *Dataset();
-    try {
-        row.Post();
-    } catch (...) {
-        if (!IsEditing(row))
-            row.Edit();
-        throw;
-    }
+    PostKeepingEdit(row);
     CommitRetaining(row);
     ++FSaved;
     return true;
@@ -165,10 +158,7 @@ void TFormEditTestQuestion::SaveAndCloseExecute()
 
 void TFormEditTestQuestion::CancelExecute()
 {
-    db::DataSet &row = *Dataset();
-    CancelEditing(row);
-    if (db::Transaction *update = row.UpdateTransaction(); update && update->Active())
-        update->RollbackRetaining();
+    CancelRollingBack(*Dataset());
     SetModalResult(mrCancel);
 }
 

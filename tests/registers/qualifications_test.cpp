@@ -3,6 +3,8 @@
 // kinds' selection dialog deleting a kind with and without holders, the
 // kind editor's checks, and the list's printout.
 #include "core/MEExceptions.h"
+#include "core/UAppSettings.h"
+#include "core/UAppSettingsListPages.h"
 #include "core/UDMPrintReport.h"
 #include "core/UMEditRepository.h"
 #include "core/UMReportScriptFunctions.h"
@@ -313,6 +315,51 @@ TEST_F(QualificationsTest, ListPrintoutFollowsTheFilter)
     text = ReportPdfText(print(), QDir(dir.path()));
     EXPECT_TRUE(text.contains(QStringLiteral("Bezkonce")));
     EXPECT_FALSE(text.contains(QStringLiteral("Prosly")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QualificationsTest, SettingsWindowEditsKindsThroughTheKindEditor)
+{
+    int calls = 0;
+    SetAppSettingsQualificationEditor([&](db::DataSet &ARow) {
+        ++calls;
+        TFormEditPresetQualification editor(ARow);
+        editor.FormCreate();
+        editor.edNAZEV->setText(QStringLiteral("Svářeč plastů"));
+        editor.edPOPIS->setText(QStringLiteral("Plasty"));
+        editor.edPLATNOST->setText(QStringLiteral("0"));
+        // The editor's own check, not the table's refusal.
+        EXPECT_EQ(testsupport::ErrorOf<EMEControlDataError>([&] { editor.SaveExecute(); }),
+                  QStringLiteral("Doba platnosti musí být prázdná nebo alespoň 1 den"));
+        editor.edPLATNOST->setText(QStringLiteral("365"));
+        editor.SaveExecute();
+        return editor.ModalResult() == mrOk;
+    });
+    {
+        auto form = std::make_unique<TFormSetApp>(*Registry, &DM->Database(), DM.get());
+        ASSERT_NE(form->FrameQualifications, nullptr);
+        ASSERT_TRUE(form->FrameQualifications->OnEditRecord);
+        // The page's row editor over a new kind (the page itself lets only
+        // an administrator add one).
+        db::Transaction transaction(DM->Database());
+        db::DataSet kinds(&DM->Database());
+        kinds.SetTransaction(&transaction);
+        kinds.SetUpdateTransaction(&transaction);
+        kinds.SetSelectSQL(QStringLiteral("select * from OPRAVNENIDRUHY"));
+        kinds.SetUpdateTable(QStringLiteral("OPRAVNENIDRUHY"));
+        kinds.SetKeyFields({QStringLiteral("ID")});
+        transaction.EnsureStarted();
+        kinds.Open();
+        kinds.Append();
+        EXPECT_TRUE(form->FrameQualifications->OnEditRecord(form.get(), kinds));
+        transaction.Commit();
+    }
+    SetAppSettingsQualificationEditor({});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Value(QStringLiteral("select PLATNOST from OPRAVNENIDRUHY where NAZEV = 'Svářeč plastů'")).toInt(), 365);
 }
 
 } // namespace

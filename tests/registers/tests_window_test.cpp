@@ -9,6 +9,7 @@
 #include "platform/report/ReportError.h"
 #include "registers/UTaruDragDrop.h"
 #include "registers/UTests.h"
+#include "registers/UTestsGroup.h"
 #include "registers/UTestsQuestion.h"
 #include "tests/registers/reexam_pdf.h"
 #include "tests/registers/registers_fixture.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -206,6 +208,40 @@ TEST_F(TestsWindowTest, ADraggedQuestionIsCopiedOnlyToAnotherGroup)
     for (int r = 0; r < Form->pFIBdsGroups->RecordCount(); ++r)
         counts << Form->pFIBdsGroups->RowValue(r, count).toString();
     EXPECT_EQ(counts, (QStringList{QStringLiteral("1"), QStringLiteral("45")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TestsWindowTest, GroupDialogGivesANewGroupThreeAnswersAndKeepsAnExistingOnesCount)
+{
+    Form->OnEditGroup = [this](db::DataSet &ARow) {
+        TFormEditTestsGroup dialog(ARow);
+        dialog.FormCreate();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Nový okruh otázek"));
+        EXPECT_EQ(dialog.sePOCETODPOVEDI->value(), 3);
+        EXPECT_TRUE(dialog.sePOCETODPOVEDI->isEnabled());
+        EXPECT_EQ(testsupport::ErrorOf([&] { dialog.SaveExecute(); }), QStringLiteral("Jméno okruhu je nutno zadat"));
+        EXPECT_EQ(ARow.State(), db::DataSetState::Insert);
+        dialog.edJMENO->setText(QStringLiteral("Plasty"));
+        dialog.SaveExecute();
+        return dialog.ModalResult() == mrOk;
+    };
+    Form->ActionNewTestGroupExecute();
+    EXPECT_EQ(Value(QStringLiteral("select POCETODPOVEDI from TESTYOKRUHY where JMENO = 'Plasty'")).toInt(), 3);
+    EXPECT_EQ(Form->pFIBdsGroups->Value(QStringLiteral("JMENO")).toString(), QStringLiteral("Plasty"));
+
+    Form->OnEditGroup = [](db::DataSet &ARow) {
+        TFormEditTestsGroup dialog(ARow);
+        dialog.FormCreate();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Úprava okruhu otázek"));
+        EXPECT_FALSE(dialog.sePOCETODPOVEDI->isEnabled());
+        dialog.CancelExecute();
+        return false;
+    };
+    Form->ActionEditTestGroupExecute();
+    EXPECT_EQ(Form->pFIBdsGroups->State(), db::DataSetState::Browse);
 }
 
 } // namespace
