@@ -245,3 +245,22 @@ TEST_F(TestsWindowTest, GroupDialogGivesANewGroupThreeAnswersAndKeepsAnExistingO
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TestsWindowTest, ATestThatCannotBeStoredLeavesNoRow)
+{
+    // The group goes away meanwhile: the pages are shown, the row refused.
+    Exec(QStringLiteral("delete from TESTYOKRUHY where ID = 1"));
+    EXPECT_FALSE(testsupport::ErrorOf([&] { Form->CreateTest(); }).isEmpty());
+    EXPECT_FALSE(Shown.Pages.empty());
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TESTY")).toInt(), 0);
+    // The window's transaction goes on: a new group and its test are stored.
+    Exec(QStringLiteral("insert into TESTYOTAZKY (IDOKRUHU, OTAZKA, ODPOVED1, ODPOVED2) values (2, 'Q', 'a', 'b')"));
+    ASSERT_TRUE(Form->FocusGroup(2));
+    Asked = 1;
+    EXPECT_GT(Form->CreateTest(), 0);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TESTY")).toInt(), 1);
+}
+
+} // namespace
