@@ -42,6 +42,7 @@
 #include "registers/UDatesTNZ.h"
 #include "registers/UDownloadWeldersFromANB.h"
 #include "registers/UEditPresetEN.h"
+#include "registers/UEditPresetQualification.h"
 #include "registers/UFindWelder.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UOdberSkola.h"
@@ -202,6 +203,7 @@ int Run(TMApplication &AApp)
     // The settings window's school and technologist dialogs, and the pick
     // lists of the company and country editors.
     SetAppSettingsRecordEditors(EditSkola, EditTechnolog);
+    SetAppSettingsQualificationEditor(EditPresetQualification);
     TMEditRepository::SetSelectCompanyForEdit(
         [](QWidget *AEditor) { return SelectCompanyForEdit(AEditor, QStringLiteral("NAZEV"), QString()); });
     TMEditRepository::SetSelectStateForEdit(SelectStateForEdit);

@@ -372,12 +372,23 @@ TSetAppRecordEditor &TechnologEditor()
     return editor;
 }
 
+TSetAppRecordEditor &QualificationEditor()
+{
+    static TSetAppRecordEditor editor;
+    return editor;
+}
+
 } // namespace
 
 void SetAppSettingsRecordEditors(TSetAppRecordEditor ASkola, TSetAppRecordEditor ATechnolog)
 {
     SkolaEditor() = std::move(ASkola);
     TechnologEditor() = std::move(ATechnolog);
+}
+
+void SetAppSettingsQualificationEditor(TSetAppRecordEditor AEditor)
+{
+    QualificationEditor() = std::move(AEditor);
 }
 
 void TFormSetApp::AddListPages()
@@ -391,7 +402,7 @@ void TFormSetApp::AddListPages()
         // so and leaves the row as it was.
         const TSetAppRecordEditor &editor = AKind == TFrameSetAppList::lkSchools     ? SkolaEditor()
                                             : AKind == TFrameSetAppList::lkTechnics ? TechnologEditor()
-                                                                                    : TSetAppRecordEditor();
+                                                                                    : QualificationEditor();
         frame->OnEditRecord = [editor](QWidget *, db::DataSet &ADataSet) -> bool {
             if (!editor)
                 RaiseNotBuiltYet();

@@ -149,3 +149,5 @@ bool ShowSetApp();
 // the dialog posted it. Unset, the lists say the dialog is not available yet.
 using TSetAppRecordEditor = std::function<bool(db::DataSet &ADataSet)>;
 void SetAppSettingsRecordEditors(TSetAppRecordEditor ASkola, TSetAppRecordEditor ATechnolog);
+// The kind editor of the qualification list (set likewise).
+void SetAppSettingsQualificationEditor(TSetAppRecordEditor AEditor);

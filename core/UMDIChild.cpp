@@ -11,10 +11,12 @@
 
 namespace {
 
-QMdiSubWindow *FindOpenWindow(QMdiArea *AArea, const QMetaObject &AClass)
+QMdiSubWindow *FindOpenWindow(QMdiArea *AArea, const QMetaObject &AClass,
+                              const std::function<bool(TFormMDIChild *)> &AIsSame)
 {
     for (QMdiSubWindow *child : AArea->subWindowList()) {
-        if (child->widget() && qstrcmp(child->widget()->metaObject()->className(), AClass.className()) == 0)
+        if (child->widget() && qstrcmp(child->widget()->metaObject()->className(), AClass.className()) == 0
+            && (!AIsSame || AIsSame(static_cast<TFormMDIChild *>(child->widget()))))
             return child;
     }
     return nullptr;
@@ -27,12 +29,18 @@ TFormMDIChild::TFormMDIChild(QWidget *AParent) : TFormZuvuBase(AParent) {}
 TFormMDIChild *TFormMDIChild::CreateForm(const QMetaObject &AClass, const std::function<TFormMDIChild *()> &ACreate,
                                          bool ABShowWarning)
 {
+    return CreateForm(AClass, ACreate, ABShowWarning, {});
+}
+
+TFormMDIChild *TFormMDIChild::CreateForm(const QMetaObject &AClass, const std::function<TFormMDIChild *()> &ACreate,
+                                         bool ABShowWarning, const std::function<bool(TFormMDIChild *)> &AIsSame)
+{
     TMWaitCursor cursor;
     TMainForm *mainForm = MainForm();
     if (!mainForm)
         throw Exception(QStringLiteral("Hlavní okno programu neexistuje"));
     QMdiArea *area = mainForm->MDIArea();
-    if (QMdiSubWindow *open = FindOpenWindow(area, AClass)) {
+    if (QMdiSubWindow *open = FindOpenWindow(area, AClass, AIsSame)) {
         if (open->isMinimized())
             open->showNormal();
         area->setActiveSubWindow(open);

@@ -45,6 +45,10 @@ public:
     }
     static TFormMDIChild *CreateForm(const QMetaObject &AClass, const std::function<TFormMDIChild *()> &ACreate,
                                      bool ABShowWarning);
+    // The same for a class with one window per record: AIsSame tells which
+    // open window of the class is the one asked for.
+    static TFormMDIChild *CreateForm(const QMetaObject &AClass, const std::function<TFormMDIChild *()> &ACreate,
+                                     bool ABShowWarning, const std::function<bool(TFormMDIChild *)> &AIsSame);
 
     // Prints or previews through DoPrint with the busy lock held and the
     // print state and status text set; the state, lock and cursor are

@@ -8,7 +8,7 @@
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "examrules/UMEWelderPersonData.h"
 #include "platform/db/DataSet.h"
-#include "protocols/UTaruDragDrop.h"
+#include "registers/UTaruDragDrop.h"
 #include "protocols/UZkouska.h"
 #include "registers/UFindWelder.h"
 #include "registers/UOpravaSvarece.h"

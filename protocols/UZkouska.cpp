@@ -20,7 +20,7 @@
 #include "platform/db/SqlParams.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "protocols/UTaruDragDrop.h"
+#include "registers/UTaruDragDrop.h"
 #include "registers/UDMANB.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UPersonalAgreement.h"

@@ -64,6 +64,24 @@ void CommitRetaining(db::DataSet &ADataSet)
         transaction->CommitRetaining();
 }
 
+void CancelRollingBack(db::DataSet &ADataSet)
+{
+    CancelEditing(ADataSet);
+    if (db::Transaction *update = ADataSet.UpdateTransaction(); update && update->Active())
+        update->RollbackRetaining();
+}
+
+void PostKeepingEdit(db::DataSet &ADataSet)
+{
+    try {
+        ADataSet.Post();
+    } catch (...) {
+        if (!IsEditing(ADataSet))
+            ADataSet.Edit();
+        throw;
+    }
+}
+
 void DeleteConfirmed(db::DataSet &ADataSet)
 {
     db::DataSet::Handler own = ADataSet.BeforeDelete;

@@ -33,6 +33,12 @@ QHBoxLayout *DialogButtons(QWidget *AOwner, const QString &AOkCaption, std::func
 bool IsEditing(const db::DataSet &ADataSet);
 // Cancels a row being inserted or edited.
 void CancelEditing(db::DataSet &ADataSet);
+// Posts the row being edited; when the post is refused the row is (again)
+// in edit state and the error is raised.
+void PostKeepingEdit(db::DataSet &ADataSet);
+// Cancels the row and rolls its update transaction back keeping the
+// context (when it has one that runs).
+void CancelRollingBack(db::DataSet &ADataSet);
 // Commits the dataset's update transaction keeping its context (when it
 // has one that runs).
 void CommitRetaining(db::DataSet &ADataSet);

@@ -7,7 +7,7 @@
 
 #include "exam_window_fixture.h"
 #include "registers/new_welder_dialog.h"
-#include "protocols/UTaruDragDrop.h"
+#include "registers/UTaruDragDrop.h"
 #include "registers/UOpravaSvarece.h"
 #include "registers/UWelderChanged.h"
 

@@ -1,4 +1,4 @@
-#include "protocols/UTaruDragDrop.h"
+#include "registers/UTaruDragDrop.h"
 
 #include <QDataStream>
 #include <QIODevice>
