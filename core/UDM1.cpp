@@ -127,7 +127,7 @@ void TDM1::Init()
 
 QString TDM1::GetTempDir()
 {
-    const QString dir = QDir::cleanPath(ProgramDir() + QStringLiteral("/../Temp"));
+    const QString dir = QDir::cleanPath(FTempDir.isEmpty() ? ProgramDir() + QStringLiteral("/../Temp") : FTempDir);
     QDir().mkpath(dir);
     return dir;
 }

@@ -111,7 +111,10 @@ public:
     bool GetInternetConnected() override;
     bool GetDBIsEmbedded() override;
     QString GetServerName() override;
+    // The program's temp folder (emptied at start-up): beside the program
+    // folder unless another is set (each test its own).
     QString GetTempDir() override;
+    void SetTempDir(const QString &ADir) { FTempDir = ADir; }
 
     // Logs in as szUserName (the login dialog asks for the password) unless
     // that user is logged in already; aborts silently when the database
@@ -214,6 +217,7 @@ private:
     void ResetPresets();
 
     TWendlorRegistry &FRegistry;
+    QString FTempDir;
     db::Attachment FDatabase;
     db::ConnectParams FParams;
     TDM1DataSetsContainer FDataSetsContainer;

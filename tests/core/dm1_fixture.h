@@ -57,6 +57,9 @@ protected:
         SetMEQuestions(&Questions);
         Db = testsupport::TempDatabase::CreateEmbedded(testsupport::TempDatabase::Schema::Full);
         DM = std::make_unique<TDM1>(Registry.get());
+        // Test processes run side by side: each empties only its own temp
+        // folder.
+        DM->SetTempDir(SettingsDir.filePath(QStringLiteral("Temp")));
         DM->SetDatabaseName(Db->FilePath());
         AddUser(QStringLiteral("NOVAK"), QStringLiteral("heslo"), QStringLiteral("Jan"), QStringLiteral("Novák"));
         AddUser(QStringLiteral("ROVARODUD"), QStringLiteral("vlastnik"), QString(), QString());

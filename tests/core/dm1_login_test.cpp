@@ -322,6 +322,7 @@ TEST(DM1ServerTest, ServerVersionLogsInThroughTheServer)
     SetMEQuestions(&questions);
     {
         TDM1 dm(&registry);
+        dm.SetTempDir(settings.filePath(QStringLiteral("Temp")));
         auto files = std::make_unique<TFakeFileUpdate>();
         TFakeFileUpdate *store = files.get();
         dm.SetFileUpdate(std::move(files));
