@@ -85,7 +85,7 @@ public:
     void RefreshForm() override;
 
     // The candidate grid: the source model (welders with their exam rows)
-    // and the view's proxy (what Part of the window the user sees).
+    // and the view's proxy (the rows the user sees).
     QStandardItemModel *CandidateModel() const { return FCandidates; }
     TCandidateProxy *CandidateView() const { return FCandidateProxy; }
     QTreeView *CandidateTree() const { return cxGridExams; }

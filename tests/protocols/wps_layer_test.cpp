@@ -134,9 +134,9 @@ TEST_F(WPSLayerTest, ChecksFollowTheProcessMechanisationAndBaseMaterial)
         {"automatic still needs the gas", "P", "1.1", L(141, "", "", "", "A", ""), "Ochranný plyn je nutno zadat"},
         {"111 without polarity", "C", "1.1", L(111, "", "", "", "A", "FM1"), "Druh proudu a polaritu je nutno zadat"},
         {"311 needs no polarity", "R", "1.1", L(311, "", "", "", "A", "FM1"), ""},
-        {"FM- needs the filler specification", "R", "1.1", L(111, "", "", "AC", "A", "FM-"),
+        {"FM- needs the filler designation", "R", "1.1", L(111, "", "", "AC", "A", "FM-"),
          "Specifikaci přídavného materiálu je nutno zadat"},
-        {"FM- with the specification", "R", "1.1", L(111, "", "", "AC", "A", "FM-", "E 42 0 RR 12"), ""},
+        {"FM- with the filler designation", "R", "1.1", L(111, "", "", "AC", "A", "FM-", "E 42 0 RR 12"), ""},
         {"nm needs no group", "R", "1.1", L(111, "", "", "AC", "nm", ""), ""},
         {"other standard's material needs no group", "R", "21", L(111, "", "", "AC", "A", ""), ""},
     };

@@ -54,7 +54,7 @@ TEST(ReexamAssignTest, By705WelderUpToTheMaximum)
     EXPECT_EQ(order.back(), 132);
 }
 
-// EN: the Part's cases as one table.
+// EN: by exam within each process's free capacity, the cases as one table.
 TEST(ReexamAssignTest, ENByExamWithinProcessLimits)
 {
     struct Case
