@@ -360,35 +360,24 @@ void TFormSetApp::AddCardPages()
 
 namespace {
 
-TSetAppRecordEditor &SkolaEditor()
+// The record dialog of each list kind, set by the program.
+TSetAppRecordEditor &RecordEditor(TFrameSetAppList::TListKind AKind)
 {
-    static TSetAppRecordEditor editor;
-    return editor;
-}
-
-TSetAppRecordEditor &TechnologEditor()
-{
-    static TSetAppRecordEditor editor;
-    return editor;
-}
-
-TSetAppRecordEditor &QualificationEditor()
-{
-    static TSetAppRecordEditor editor;
-    return editor;
+    static TSetAppRecordEditor editors[3];
+    return editors[AKind];
 }
 
 } // namespace
 
 void SetAppSettingsRecordEditors(TSetAppRecordEditor ASkola, TSetAppRecordEditor ATechnolog)
 {
-    SkolaEditor() = std::move(ASkola);
-    TechnologEditor() = std::move(ATechnolog);
+    RecordEditor(TFrameSetAppList::lkSchools) = std::move(ASkola);
+    RecordEditor(TFrameSetAppList::lkTechnics) = std::move(ATechnolog);
 }
 
 void SetAppSettingsQualificationEditor(TSetAppRecordEditor AEditor)
 {
-    QualificationEditor() = std::move(AEditor);
+    RecordEditor(TFrameSetAppList::lkQualifications) = std::move(AEditor);
 }
 
 void TFormSetApp::AddListPages()
@@ -400,9 +389,7 @@ void TFormSetApp::AddListPages()
         auto *frame = new TFrameSetAppList(AKind, *FDM, *FTransaction, this);
         // The record dialogs of the registers; without them the use says
         // so and leaves the row as it was.
-        const TSetAppRecordEditor &editor = AKind == TFrameSetAppList::lkSchools     ? SkolaEditor()
-                                            : AKind == TFrameSetAppList::lkTechnics ? TechnologEditor()
-                                                                                    : QualificationEditor();
+        const TSetAppRecordEditor &editor = RecordEditor(AKind);
         frame->OnEditRecord = [editor](QWidget *, db::DataSet &ADataSet) -> bool {
             if (!editor)
                 RaiseNotBuiltYet();

@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "registers/URegisterForms.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -258,9 +259,6 @@ void TFormEditRecordBase::RestoreUnsavedRecord(bool AWasInserting, const QVarian
 
 void TFormEditRecordBase::CancelRecord()
 {
-    db::DataSet &ds = *Dataset();
-    ds.Cancel();
-    if (db::Transaction *transaction = ds.UpdateTransaction(); transaction && transaction->Active())
-        transaction->RollbackRetaining();
+    CancelRollingBack(*Dataset());
     SetModalResult(mrCancel);
 }
