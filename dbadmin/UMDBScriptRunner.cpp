@@ -1,5 +1,6 @@
 #include "dbadmin/UMDBScriptRunner.h"
 
+#include "dbadmin/UMDBSqlScriptExec.h"
 #include "dbadmin/UMFIBDatabaseClassHelpers.h"
 #include "dbadmin/XMLDBSignature.h"
 #include "dbadmin/XMLDBVersions.h"
@@ -38,12 +39,6 @@ const char *const ScriptFunctionDeclarations[] = {
     "procedure WriteMsg(Msg:string)",
     "procedure WriteMsgFmt(Msg:string; Args:array)",
 };
-
-bool IsStatement(const QString &ALead, const char *AWord)
-{
-    const QLatin1String word(AWord);
-    return ALead == word || ALead == word + QLatin1String(" WORK");
-}
 
 } // namespace
 
@@ -210,29 +205,9 @@ bool TMDBScriptRunner::EvaluateCondition(const QString &ACondition, db::Transact
 
 void TMDBScriptRunner::RunSQLScript(const TXMLDBVersion &AItem, db::Transaction &ATransaction)
 {
-    for (const db::ScriptStatement &statement : db::SplitSqlScript(AItem.ScriptText())) {
-        const QString lead = db::LeadingKeywords(statement.Sql, 2);
-        try {
-            // The item's text may end its work so far itself (a table it
-            // creates is usable only after a commit).
-            if (IsStatement(lead, "COMMIT")) {
-                if (ATransaction.Active())
-                    ATransaction.Commit();
-                continue;
-            }
-            if (IsStatement(lead, "ROLLBACK")) {
-                if (ATransaction.Active())
-                    ATransaction.Rollback();
-                continue;
-            }
-            ATransaction.EnsureStarted();
-            db::Statement sql(FDatabase, &ATransaction, statement.Sql);
-            sql.Execute();
-        } catch (Exception &e) {
-            e.SetMessage(QStringLiteral("Řádek %1: %2").arg(statement.Line).arg(e.Message()));
-            throw;
-        }
-    }
+    MDBExecSqlScript(FDatabase, ATransaction, AItem.ScriptText(), [](const db::ScriptStatement &AStatement, Exception &AError) {
+        AError.SetMessage(QStringLiteral("Řádek %1: %2").arg(AStatement.Line).arg(AError.Message()));
+    });
 }
 
 void TMDBScriptRunner::RunPascalScript(const TXMLDBVersion &AItem, db::Transaction &ATransaction)

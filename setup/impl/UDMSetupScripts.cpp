@@ -2,6 +2,7 @@
 
 #include "core/base/MERC.h"
 #include "core/base/UWendlorRegistry.h"
+#include "dbadmin/UMDBSqlScriptExec.h"
 #include "dbadmin/UMDBSqlText.h"
 #include "dbadmin/UMFBDBSchemaHelpers.h"
 #include "dbadmin/XMLDBSignature.h"
@@ -33,12 +34,6 @@ const char *const ScriptFunctionDeclarations[] = {
     "procedure ShowProgress(Msg:string; Progress:integer)",
     "procedure HideProgress()",
 };
-
-bool IsStatement(const QString &ALead, const char *AWord)
-{
-    const QLatin1String word(AWord);
-    return ALead == word || ALead == word + QLatin1String(" WORK");
-}
 
 // Sets the module's windows for a run and takes them back on every path.
 class TMRunWindows
@@ -188,30 +183,8 @@ void TDMSetupScripts::RunSQLScript(const QString &AText)
 {
     ProcessPendingMessages();
     FDM.SetLastSQLErr(QString());
-    db::Transaction &transaction = FDM.IBCTrVezedoru();
-    for (const db::ScriptStatement &statement : db::SplitSqlScript(AText)) {
-        const QString lead = db::LeadingKeywords(statement.Sql, 2);
-        try {
-            // DDL is not committed by itself: the text commits where it
-            // needs to.
-            if (IsStatement(lead, "COMMIT")) {
-                if (transaction.Active())
-                    transaction.Commit();
-                continue;
-            }
-            if (IsStatement(lead, "ROLLBACK")) {
-                if (transaction.Active())
-                    transaction.Rollback();
-                continue;
-            }
-            transaction.EnsureStarted();
-            db::Statement sql(FDM.IBCConVezedoru(), &transaction, statement.Sql);
-            sql.Execute();
-        } catch (const Exception &e) {
-            FDM.SetLastSQLErr(e.Message());
-            throw;
-        }
-    }
+    MDBExecSqlScript(FDM.IBCConVezedoru(), FDM.IBCTrVezedoru(), AText,
+                     [this](const db::ScriptStatement &, Exception &AError) { FDM.SetLastSQLErr(AError.Message()); });
 }
 
 void TDMSetupScripts::RunPascalScript(const QString &AText)
