@@ -1,18 +1,27 @@
 // Command-line installer: creates the local database the way the outside
-// installer does, from the database scripts, with its first user and its
-// owner login ROVARODUD.
+// installer does, through the setup library libKolvrin.so, with its first
+// user and its owner login ROVARODUD.
 //
 //   wendlor-install [--if-missing] [--user NAME] [--password-stdin]
-//                   [--database FILE] [--scripts FOLDER] [--owner LOGIN]
-//                   [--server-login]
+//                   [--database FILE] [--owner LOGIN] [--server-login]
+//                   [--update-script FILE] [--copy-from-backup FILE]
+//                   [--client-files FOLDER]
+//
+// The library is loaded by name (dlopen) from the installer's own folder,
+// or from the build tree's "setup" folder beside it, and only its exports
+// are called. The database is the backup of the empty database that the
+// build makes from the database scripts ("wendlor-empty.fbk" beside the
+// installer), restored by the library as ROVARODUD, so that login owns it;
+// the library then adds both logins to the program's USERS table. The
+// passwords never reach the library: the installer hands it their SHA-512
+// digests only.
 //
 // Without --user it asks on the terminal. The passwords come from the
 // terminal or, with --password-stdin, from standard input, one line each:
 // the first user's, then the owner's (ROVARODUD signs in for backups,
 // restores and the upkeep of the database); never from the command line,
-// where every user of the computer can read them. The database is created
-// as ROVARODUD, so that login owns it, and the program's USERS table gets
-// both logins. It never overwrites an existing database.
+// where every user of the computer can read them. It never overwrites an
+// existing database.
 //
 // Without --database it makes the program's local database and then sets
 // the local version up: in the machine's settings, or in the user's own
@@ -21,27 +30,41 @@
 // file and touches no settings; --server-login then also gives the first
 // user his login on this computer's Firebird server (with the password of
 // the server's SYSDBA, asked after the owner's or read as the third line of
-// standard input).
+// standard input). Either way the library works on a private copy of the
+// settings for the run, which names the database file.
+//
+// --update-script, --copy-from-backup and --client-files work on the
+// database: on the one just made, or, when it exists already, on that one
+// after asking for the owner's password (one line of standard input with
+// --password-stdin). They run the update script, move the data into a new
+// database restored from the given backup, and store the client files of a
+// folder. The library's messages go to standard output, everything else to
+// standard error.
 
 #include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
+#include "dbadmin/UMDBSqlText.h"
 #include "dbadmin/UMIBDACDBLoginDlg.h"
 #include "platform/db/EmbeddedEngine.h"
 #include "platform/db/FbError.h"
 #include "platform/db/Service.h"
-#include "platform/db/SqlScript.h"
-#include "platform/db/Statement.h"
+#include "setup/Exports.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -69,9 +92,11 @@ const QString PasswordRule =
     QStringLiteral("Heslo nesmí být prázdné ani jen z mezer a smí mít nejvýše %1 bajtů (písmeno s diakritikou zabere dva).")
         .arg(MaxPasswordBytes);
 
+// The installer's own texts: questions, what it does, errors. Standard
+// output carries the library's messages only.
 QTextStream &Out()
 {
-    static QTextStream out(stdout);
+    static QTextStream out(stderr);
     return out;
 }
 
@@ -255,33 +280,326 @@ struct TLogin
     QString Password;
 };
 
-// The engine makes the login that creates the database its owner: the
-// embedded engine takes the name as given, so the scripts run as the owner
-// and the database is his. The local version checks logins against the
-// USERS table's SHA-512 digest: the owner and the first user go there.
-void CreateDatabase(const QString &AFile, const QString &AScripts, const TLogin &AOwner, const TLogin &AFirstUser)
+// The library's messages: the memo goes to standard output as the library
+// writes it, the label's texts to standard error; the progress bar is not
+// shown.
+class TConsoleHost
+{
+public:
+    static constexpr SetupWindowId Memo = 1;
+    static constexpr SetupWindowId Label = 2;
+    static constexpr SetupWindowId Progress = 3;
+
+    TConsoleHost()
+    {
+        FTable.Size = sizeof(SetupHostV1);
+        FTable.Version = 1;
+        FTable.Context = this;
+        FTable.GetText = &GetText;
+        FTable.InsertText = &InsertText;
+        FTable.SetText = &SetText;
+        FTable.SetProgress = [](void *, SetupWindowId, int32_t) {};
+        FTable.Show = [](void *, SetupWindowId, int32_t) {};
+        FTable.Pump = [](void *) {};
+    }
+    TConsoleHost(const TConsoleHost &) = delete;
+    TConsoleHost &operator=(const TConsoleHost &) = delete;
+
+    const SetupHostV1 *Table() const { return &FTable; }
+
+private:
+    static TConsoleHost &Self(void *AContext) { return *static_cast<TConsoleHost *>(AContext); }
+    static QString Text(const uint16_t *AText, int32_t ALength)
+    {
+        return AText && ALength > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(AText), ALength) : QString();
+    }
+    // The memo keeps its text: the library reads it to find its last line.
+    static int32_t GetText(void *AContext, SetupWindowId AWindow, uint16_t *ABuffer, int32_t ACapacity)
+    {
+        if (AWindow != Memo)
+            return 0;
+        const QString &memo = Self(AContext).FMemo;
+        if (ABuffer)
+            std::copy_n(memo.utf16(), std::min<qsizetype>(ACapacity, memo.size()), ABuffer);
+        return int32_t(memo.size());
+    }
+    static void InsertText(void *AContext, SetupWindowId AWindow, int32_t APosition, const uint16_t *AText, int32_t ALength)
+    {
+        if (AWindow != Memo)
+            return;
+        QString &memo = Self(AContext).FMemo;
+        const QString text = Text(AText, ALength);
+        memo.insert(qBound(0, APosition, int32_t(memo.size())), text);
+        Print(stdout, text);
+    }
+    static void SetText(void *AContext, SetupWindowId AWindow, const uint16_t *AText, int32_t ALength)
+    {
+        const QString text = Text(AText, ALength);
+        if (AWindow == Memo) {
+            Self(AContext).FMemo = text;
+            Print(stdout, text);
+        } else if (AWindow == Label && !text.isEmpty()) {
+            Print(stderr, text + QLatin1Char('\n'));
+        }
+    }
+    static void Print(FILE *AStream, QString AText)
+    {
+        AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QByteArray bytes = AText.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), AStream);
+        std::fflush(AStream);
+    }
+
+    SetupHostV1 FTable{};
+    QString FMemo;
+};
+
+// The setup library loaded by name, with the exports the installer calls,
+// each found by its name before anything is done.
+class TSetupLibrary
+{
+public:
+    explicit TSetupLibrary(const QString &APath) : FPath(APath)
+    {
+        FHandle = dlopen(QFile::encodeName(APath).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!FHandle)
+            throw Exception(QStringLiteral("Knihovnu %1 nelze načíst: %2").arg(APath, QString::fromLocal8Bit(dlerror())));
+        try {
+            Find(SetHost, "setup_set_host");
+            Find(Init, "setup_init");
+            Find(Shutdown, "setup_shutdown");
+            Find(SetServer, "setup_db_set_server");
+            Find(Connect, "setup_db_connect");
+            Find(Disconnect, "setup_db_disconnect");
+            Find(Restore, "setup_service_restore_database");
+            Find(CopyData, "setup_db_copy_data");
+            Find(SetSetupHash, "setup_db_set_setup_hash");
+            Find(XmlScript, "setup_db_xml_script");
+            Find(SaveDirToDB, "setup_save_dir_to_db");
+            Find(ExecuteSqlScript, "setup_execute_sql_script");
+            Find(GetLastError, "setup_get_last_err_string");
+            Find(FreeString, "setup_free_string");
+        } catch (...) {
+            dlclose(FHandle);
+            throw;
+        }
+    }
+    // The library's work ends before it is unloaded.
+    ~TSetupLibrary()
+    {
+        if (FInitialized)
+            Shutdown();
+        dlclose(FHandle);
+    }
+    TSetupLibrary(const TSetupLibrary &) = delete;
+    TSetupLibrary &operator=(const TSetupLibrary &) = delete;
+
+    // Raises the library's last error, after AWhat, unless AResult is 1.
+    void Check(int32_t AResult, const QString &AWhat)
+    {
+        if (AResult == 1)
+            return;
+        char16_t *text = GetLastError();
+        const QString message = text ? QString::fromUtf16(text) : QString();
+        FreeString(text);
+        throw Exception(AWhat + QStringLiteral(": ") + message);
+    }
+
+    void Start(const SetupHostV1 *AHost)
+    {
+        Check(SetHost(AHost), QStringLiteral("Knihovna %1 nepřijala výstup instalátoru").arg(FPath));
+        Check(Init(0), QStringLiteral("Knihovnu %1 nelze inicializovat").arg(FPath));
+        FInitialized = true;
+    }
+
+    decltype(setup_set_host) *SetHost = nullptr;
+    decltype(setup_init) *Init = nullptr;
+    decltype(setup_shutdown) *Shutdown = nullptr;
+    decltype(setup_db_set_server) *SetServer = nullptr;
+    decltype(setup_db_connect) *Connect = nullptr;
+    decltype(setup_db_disconnect) *Disconnect = nullptr;
+    decltype(setup_service_restore_database) *Restore = nullptr;
+    decltype(setup_db_copy_data) *CopyData = nullptr;
+    decltype(setup_db_set_setup_hash) *SetSetupHash = nullptr;
+    decltype(setup_db_xml_script) *XmlScript = nullptr;
+    decltype(setup_save_dir_to_db) *SaveDirToDB = nullptr;
+    decltype(setup_execute_sql_script) *ExecuteSqlScript = nullptr;
+    decltype(setup_get_last_err_string) *GetLastError = nullptr;
+    decltype(setup_free_string) *FreeString = nullptr;
+
+private:
+    template <typename T>
+    void Find(T *&AFunction, const char *AName)
+    {
+        AFunction = reinterpret_cast<T *>(dlsym(FHandle, AName));
+        if (!AFunction)
+            throw Exception(QStringLiteral("Knihovna %1 nemá funkci %2; instalace s ní nemůže pracovat.")
+                                .arg(FPath, QLatin1String(AName)));
+    }
+
+    QString FPath;
+    void *FHandle = nullptr;
+    bool FInitialized = false;
+};
+
+// A text for the library: UTF-16, zero-terminated while AText lives.
+const char16_t *U(const QString &AText)
+{
+    return reinterpret_cast<const char16_t *>(AText.utf16());
+}
+
+// The first of AFolders (relative to the installer's own folder) that
+// holds AName.
+QString FindBesideInstaller(const QString &AName, const QStringList &AFolders, const QString &AWhat)
+{
+    const QDir own(QCoreApplication::applicationDirPath());
+    QStringList tried;
+    for (const QString &folder : AFolders) {
+        const QString path = QDir::cleanPath(own.filePath(folder + QLatin1Char('/') + AName));
+        if (QFileInfo(path).isFile())
+            return path;
+        tried << path;
+    }
+    throw Exception(QStringLiteral("Nenalezen%1 (hledáno: %2).").arg(AWhat, tried.join(QStringLiteral(", "))));
+}
+
+// The database client library this process uses: the library checks that
+// the file it is given exists.
+QString ClientLibraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&isc_attach_database), &info) == 0 || !info.dli_fname)
+        throw Exception(QStringLiteral("Nelze zjistit, kde je knihovna databázového klienta."));
+    return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
+}
+
+// The settings the library reads and writes during the run: a copy of this
+// computer's (so that it sees their keys) in a temp folder, which names the
+// database file and the local version. The computer's own settings stay as
+// they are; they count again when it ends.
+class TPrivateSettings
+{
+public:
+    explicit TPrivateSettings(const QString &ADatabase)
+    {
+        if (!FDir.isValid())
+            throw Exception(QStringLiteral("Nelze vytvořit dočasnou složku pro nastavení: %1").arg(FDir.errorString()));
+        for (TMEHive hive : {TMEHive::Machine, TMEHive::User}) {
+            // "<folder>/Vestrin/Wendlor.ini"
+            const QFileInfo file(MEOpenHive(hive)->fileName());
+            const QString own = FDir.filePath(hive == TMEHive::Machine ? QStringLiteral("machine") : QStringLiteral("user"));
+            FSaved.append(QFileInfo(file.path()).path());
+            QDir().mkpath(own + QStringLiteral("/Vestrin"));
+            if (file.isFile() && !QFile::copy(file.filePath(), own + QStringLiteral("/Vestrin/") + file.fileName()))
+                throw Exception(QStringLiteral("Nastavení %1 nelze přečíst.").arg(file.filePath()));
+            Use(hive, own);
+        }
+        auto machine = MEOpenHive(TMEHive::Machine);
+        machine->setValue(QLatin1String(TWendlorRegistry::KeyRoot) + QStringLiteral("/database/DBFilename"), ADatabase);
+        machine->sync();
+        if (machine->status() != QSettings::NoError)
+            throw Exception(QStringLiteral("Nelze zapsat nastavení do %1").arg(machine->fileName()));
+    }
+    ~TPrivateSettings()
+    {
+        Use(TMEHive::Machine, FSaved.at(0));
+        Use(TMEHive::User, FSaved.at(1));
+    }
+    TPrivateSettings(const TPrivateSettings &) = delete;
+    TPrivateSettings &operator=(const TPrivateSettings &) = delete;
+
+private:
+    static void Use(TMEHive AHive, const QString &AFolder)
+    {
+        QSettings::setPath(QSettings::IniFormat, AHive == TMEHive::Machine ? QSettings::SystemScope : QSettings::UserScope,
+                           AFolder);
+    }
+
+    QTemporaryDir FDir;
+    QStringList FSaved;
+};
+
+// The statement that gives USERS the logins: each name (by the login's
+// rules) in a literal, each password as its SHA-512 digest in a binary
+// literal.
+QString UsersInsert(const QList<TLogin> &ALogins)
+{
+    TMDBDCPsha512HashStr hash;
+    QString script;
+    for (const TLogin &login : ALogins) {
+        const QByteArray digest = hash.SaveHashToField(hash.HashString(login.Password), mehtBytes).toByteArray();
+        script += QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD) VALUES (%1, X'%2');\n")
+                      .arg(MDBQuotedStr(login.Name), QString::fromLatin1(digest.toHex().toUpper()));
+    }
+    return script;
+}
+
+// What the installer does with the database once it is there.
+struct TDatabaseWork
+{
+    QString UpdateScript;
+    QString CopyFromBackup;
+    QString ClientFiles;
+
+    bool IsEmpty() const { return UpdateScript.isEmpty() && CopyFromBackup.isEmpty() && ClientFiles.isEmpty(); }
+};
+
+void RunDatabaseWork(TSetupLibrary &ALibrary, const TDatabaseWork &AWork)
+{
+    using Host = TConsoleHost;
+    if (!AWork.CopyFromBackup.isEmpty())
+        ALibrary.Check(ALibrary.CopyData(U(QFileInfo(AWork.CopyFromBackup).absoluteFilePath()), Host::Memo, Host::Label),
+                       QStringLiteral("Převod dat do nové databáze se nezdařil"));
+    if (!AWork.UpdateScript.isEmpty())
+        ALibrary.Check(ALibrary.XmlScript(U(QFileInfo(AWork.UpdateScript).absoluteFilePath()), Host::Memo, Host::Label,
+                                          Host::Progress),
+                       QStringLiteral("Aktualizace databáze se nezdařila"));
+    if (!AWork.ClientFiles.isEmpty())
+        ALibrary.Check(ALibrary.SaveDirToDB(Host::Memo, Host::Label, Host::Progress,
+                                            U(QFileInfo(AWork.ClientFiles).absoluteFilePath()), U(QString()), 0, U(QString())),
+                       QStringLiteral("Klientské soubory se nepodařilo uložit do databáze"));
+}
+
+// Connects the library to the database of the settings as ROVARODUD.
+void ConnectAsOwner(TSetupLibrary &ALibrary, const QString &AClientLibrary, const QString &APassword)
+{
+    ALibrary.Check(ALibrary.Connect(U(AClientLibrary), U(DBOwner), U(APassword), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, 0),
+                   QStringLiteral("Připojení k databázi se nezdařilo"));
+}
+
+// Restores the empty database into AFile as its owner, adds the logins to
+// USERS, stores the installer's setup hash and does AWork. AOnMade runs
+// while the library is still connected, after all that succeeded; the
+// client library is unloaded at the end. A failure removes the file again.
+void CreateDatabase(TSetupLibrary &ALibrary, const QString &AFile, const QString &ABackup, const TLogin &AOwner,
+                    const TLogin &AFirstUser, const TDatabaseWork &AWork, const std::function<void()> &AOnMade)
 {
     const TOwnerOnlyFiles ownerOnly;
     Out() << "Vytvářím databázi " << AFile << Qt::endl;
-    db::ConnectParams params;
-    params.Database = AFile;
-    params.User = AOwner.Name;
-    db::Attachment attachment;
-    db::CreateDatabaseFromScripts(attachment, params, AScripts);
+    const QString client = ClientLibraryPath();
+    bool made = false;
     try {
-        TMDBDCPsha512HashStr hash;
-        for (const TLogin &login : {AOwner, AFirstUser})
-            db::Statement::ExecuteSql(
-                attachment, nullptr, QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD) VALUES (:P_USER, :P_PASSWD)"),
-                {{QStringLiteral("P_USER"), login.Name},
-                 {QStringLiteral("P_PASSWD"), hash.SaveHashToField(hash.HashString(login.Password), mehtBytes)}});
-        attachment.Detach();
+        // The embedded engine checks no password: the restore and the
+        // connect need none, and neither password reaches the library.
+        made = !QFileInfo::exists(AFile);
+        ALibrary.Check(ALibrary.Restore(U(client), U(ABackup), U(AFile), nullptr, nullptr, 0, TConsoleHost::Memo,
+                                        TConsoleHost::Label),
+                       QStringLiteral("Databázi nelze vytvořit"));
+        ConnectAsOwner(ALibrary, client, QString());
+        ALibrary.Check(ALibrary.ExecuteSqlScript(U(UsersInsert({AOwner, AFirstUser}))),
+                       QStringLiteral("Uživatele nelze zapsat do databáze"));
+        ALibrary.Check(ALibrary.SetSetupHash(U(QCoreApplication::applicationFilePath())),
+                       QStringLiteral("Otisk instalace nelze zapsat do databáze"));
+        RunDatabaseWork(ALibrary, AWork);
+        if (AOnMade)
+            AOnMade();
+        ALibrary.Check(ALibrary.Disconnect(1), QStringLiteral("Odpojení od databáze se nezdařilo"));
     } catch (...) {
         // A database nobody can sign in to is no use: it goes again.
-        try {
-            attachment.Drop();
-        } catch (...) {
-        }
+        ALibrary.Disconnect(0);
+        if (made)
+            QFile::remove(AFile);
         throw;
     }
 }
@@ -315,21 +633,29 @@ int main(int argc, char *argv[])
     const QCommandLineOption passwordStdinOption(
         QStringLiteral("password-stdin"),
         QStringLiteral("Heslo prvního uživatele, pak heslo vlastníka databáze ROVARODUD (a s --server-login heslo SYSDBA) "
-                       "čte po řádcích ze standardního vstupu."));
+                       "čte po řádcích ze standardního vstupu; u existující databáze jen heslo vlastníka."));
     // Refused: a password on the command line is visible to every user.
     QCommandLineOption passwordOption(QStringLiteral("password"), QString(), QStringLiteral("password"));
     passwordOption.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption databaseOption(QStringLiteral("database"),
                                             QStringLiteral("Soubor databáze (pro server); nastavení se nemění."),
                                             QStringLiteral("file"));
-    const QCommandLineOption scriptsOption(QStringLiteral("scripts"), QStringLiteral("Složka skriptů databáze."), QStringLiteral("folder"),
-                                           QStringLiteral(WENDLOR_RESOURCES_DIR "/db"));
     const QCommandLineOption ownerOption(QStringLiteral("owner"), QStringLiteral("Přihlášení, kterému databáze patří."), QStringLiteral("login"));
     const QCommandLineOption serverLoginOption(
         QStringLiteral("server-login"),
         QStringLiteral("Vytvoří prvnímu uživateli i přihlášení na databázovém serveru tohoto počítače (zeptá se na heslo SYSDBA)."));
-    parser.addOptions({ifMissing, userOption, passwordStdinOption, passwordOption, databaseOption, scriptsOption, ownerOption,
-                       serverLoginOption});
+    const QCommandLineOption updateScriptOption(QStringLiteral("update-script"),
+                                                QStringLiteral("Provede aktualizační skript databáze (.xdbs)."),
+                                                QStringLiteral("file"));
+    const QCommandLineOption copyFromBackupOption(
+        QStringLiteral("copy-from-backup"),
+        QStringLiteral("Obnoví databázi ze zálohy nové prázdné databáze a převede do ní data existující databáze."),
+        QStringLiteral("file"));
+    const QCommandLineOption clientFilesOption(QStringLiteral("client-files"),
+                                               QStringLiteral("Uloží soubory složky do databáze jako klientské soubory."),
+                                               QStringLiteral("folder"));
+    parser.addOptions({ifMissing, userOption, passwordStdinOption, passwordOption, databaseOption, ownerOption,
+                       serverLoginOption, updateScriptOption, copyFromBackupOption, clientFilesOption});
     parser.process(app);
     db::UseUserEngineLockFolder();
 
@@ -341,6 +667,8 @@ int main(int argc, char *argv[])
         const bool local = !parser.isSet(databaseOption);
         if (local && parser.isSet(serverLoginOption))
             throw Exception(QStringLiteral("Volba --server-login patří k databázi pro server, zadané volbou --database."));
+        const TDatabaseWork work{parser.value(updateScriptOption), parser.value(copyFromBackupOption),
+                                 parser.value(clientFilesOption)};
         if (local && TWendlorRegistry::MachineDBIsEmbedded() == false) {
             const QString message =
                 QStringLiteral("Tento počítač pracuje s databází na serveru (nastavení počítače), lokální databáze se nevytváří.");
@@ -349,20 +677,51 @@ int main(int argc, char *argv[])
             Out() << message << Qt::endl;
             return 0;
         }
-        const QString file = local ? TWendlorRegistry::LocalDBFilename() : parser.value(databaseOption);
+        const QString file = local ? TWendlorRegistry::LocalDBFilename() : QFileInfo(parser.value(databaseOption)).absoluteFilePath();
         const QFileInfo info(file);
         if (info.isSymLink())
             throw Exception(QStringLiteral("%1 je symbolický odkaz; instalace do něj databázi nevytvoří.").arg(file));
+        const bool fromStdin = parser.isSet(passwordStdinOption);
+        const QString libraryPath = FindBesideInstaller(QStringLiteral("libKolvrin.so"), {QStringLiteral("."), QStringLiteral("../setup")},
+                                                        QStringLiteral("a knihovna instalace libKolvrin.so"));
+
         if (info.exists()) {
-            if (parser.isSet(ifMissing))
-                return 0;
-            throw Exception(QStringLiteral("Databáze %1 již existuje, instalace ji nepřepíše.").arg(file));
+            if (work.IsEmpty()) {
+                if (parser.isSet(ifMissing))
+                    return 0;
+                throw Exception(QStringLiteral("Databáze %1 již existuje, instalace ji nepřepíše.").arg(file));
+            }
+            if (parser.isSet(serverLoginOption) || parser.isSet(userOption) || parser.isSet(ownerOption))
+                throw Exception(QStringLiteral("Databáze %1 již existuje; --user, --owner a --server-login patří k vytvoření nové.")
+                                    .arg(file));
+            // The library signs in as the owner, whose password the local
+            // version's login check wants.
+            const QString ownerPassword = ReadLine(fromStdin ? QString() : QStringLiteral("Heslo vlastníka databáze ROVARODUD: "),
+                                                   QStringLiteral("heslo vlastníka databáze %1").arg(DBOwner), true);
+            const TPrivateSettings settings(file);
+            TConsoleHost host;
+            TSetupLibrary library(libraryPath);
+            library.Start(host.Table());
+            library.Check(library.SetServer(1, TWendlorRegistry::Local, nullptr), QStringLiteral("Nastavení databáze se nezdařilo"));
+            ConnectAsOwner(library, ClientLibraryPath(), ownerPassword);
+            try {
+                RunDatabaseWork(library, work);
+            } catch (...) {
+                library.Disconnect(0);
+                throw;
+            }
+            library.Check(library.Disconnect(1), QStringLiteral("Odpojení od databáze se nezdařilo"));
+            Out() << "Databáze " << file << " je upravena." << Qt::endl;
+            return 0;
         }
+        if (!work.CopyFromBackup.isEmpty())
+            throw Exception(QStringLiteral("Databáze %1 neexistuje; převést data lze jen z existující databáze.").arg(file));
+        const QString backup = FindBesideInstaller(QStringLiteral("wendlor-empty.fbk"), {QStringLiteral(".")},
+                                                   QStringLiteral("a záloha prázdné databáze wendlor-empty.fbk"));
         const std::optional<TOwner> owner =
             parser.isSet(ownerOption) ? std::optional<TOwner>(FindOwner(parser.value(ownerOption))) : std::nullopt;
         const bool forRunner = !owner || owner->Uid == geteuid();
 
-        const bool fromStdin = parser.isSet(passwordStdinOption);
         const QString user = FirstUserName(parser, userOption).toUpper();
         const QString password = NewPassword(fromStdin, QStringLiteral("Heslo: "), QStringLiteral("heslo prvního uživatele"));
         const QString ownerPassword =
@@ -376,16 +735,29 @@ int main(int argc, char *argv[])
         const bool folderIsNew = !QFileInfo::exists(folder);
         if (!QDir().mkpath(folder))
             throw Exception(QStringLiteral("Nelze vytvořit složku %1").arg(folder));
-        CreateDatabase(file, parser.value(scriptsOption), {DBOwner, ownerPassword}, {user, password});
-        SetModeAndOwner(file, S_IRUSR | S_IWUSR, owner);
-        // A folder that was there before keeps its owner.
-        if (owner && folderIsNew)
-            SetModeAndOwner(folder, std::nullopt, owner);
-        if (server) {
-            db::ServiceUser login;
-            login.UserName = user;
-            server->AddUser(login, password);
-            Out() << "Na databázovém serveru je vytvořeno přihlášení " << user << "." << Qt::endl;
+        {
+            const TPrivateSettings settings(file);
+            TConsoleHost host;
+            TSetupLibrary library(libraryPath);
+            library.Start(host.Table());
+            library.Check(library.SetServer(1, TWendlorRegistry::Local, nullptr), QStringLiteral("Nastavení databáze se nezdařilo"));
+            // The file gets its owner and mode, and the server's login is
+            // made, while the database client still runs (the library shuts
+            // it down when it disconnects) and a failure still takes the
+            // file away.
+            CreateDatabase(library, file, backup, {DBOwner, ownerPassword}, {user, password}, work, [&] {
+                SetModeAndOwner(file, S_IRUSR | S_IWUSR, owner);
+                // A folder that was there before keeps its owner.
+                if (owner && folderIsNew)
+                    SetModeAndOwner(folder, std::nullopt, owner);
+                if (!server)
+                    return;
+                db::ServiceUser login;
+                login.UserName = user;
+                server->AddUser(login, password);
+                server->Detach();
+                Out() << "Na databázovém serveru je vytvořeno přihlášení " << user << "." << Qt::endl;
+            });
         }
         if (local)
             StoreLocalVersion(user, forRunner);

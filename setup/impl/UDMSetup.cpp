@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <atomic>
 
@@ -87,6 +88,16 @@ bool TDM1::ClientShutDown()
 
 QString TDM1::DatabaseName() const
 {
+    // An installer that makes a local database elsewhere than the
+    // programs' own (for a server) names its file in the settings it gives
+    // the library for its run.
+    if (DBIsEmbedded()) {
+        const QString file = MEOpenHive(TMEHive::Machine)
+                                 ->value(QLatin1String(TWendlorRegistry::KeyRoot) + QStringLiteral("/database/DBFilename"))
+                                 .toString();
+        if (!file.isEmpty())
+            return file;
+    }
     return WendlorRegistry().DatabaseName();
 }
 
@@ -116,6 +127,12 @@ TMDBVersion TDM1::LoadDBVersion()
             .toList();
     return TMDBVersion::Create(values.value(0).toLongLong(), values.value(1).toLongLong(),
                                release ? values.value(2).toLongLong() : 0, 0);
+}
+
+bool TDM1::HasEmbeddedUsers()
+{
+    TFIBDatabaseHelper helper(FConnection, TMDBBuild::IBDAC);
+    return helper.QueryValue(QStringLiteral("select count(*) from USERS"), 0).toLongLong() > 0;
 }
 
 void TDM1::CheckEmbeddedUser(const QString &AUserName, const QString &APassword)
@@ -199,7 +216,10 @@ void TDM1::Connected(const QString &AUserName, const QString &APassword, bool AC
     if (ACheckOtherUsers)
         CheckNoOtherUsers();
     const TMDBVersion version = LoadDBVersion();
-    if (DBIsEmbedded() && version > TMDBVersion::Create(0, 3, 0, 0)) {
+    // A database just restored from the empty backup has no user yet:
+    // there is nobody to check against (the embedded engine checks no
+    // password, the file's access rights guard it).
+    if (DBIsEmbedded() && version > TMDBVersion::Create(0, 3, 0, 0) && HasEmbeddedUsers()) {
         try {
             CheckEmbeddedUser(AUserName, APassword);
         } catch (const Exception &e) {

@@ -86,8 +86,10 @@ public:
     // The password that last connected as AUserName; empty when none did.
     QString UserPassword(const QString &AUserName) const { return FUserList.value(AUserName); }
     void SetUserPassword(const QString &AUserName, const QString &APassword) { FUserList[AUserName] = APassword; }
+    // Whether USERS holds at least one row.
+    bool HasEmbeddedUsers();
     // The user must be in USERS with the password's SHA-512; raises the
-    // login error otherwise.
+    // login error otherwise (the connect checks only when USERS has rows).
     void CheckEmbeddedUser(const QString &AUserName, const QString &APassword);
 
     // Raises ESetupResultError -3 naming the users when an attachment other
@@ -121,6 +123,9 @@ public:
 
 protected:
     // The database the settings name, and whether it is the local version.
+    // A local database's file is the setting DBFilename under "database"
+    // of the machine hive when it is set (the installer's settings for its
+    // run), else the programs' own.
     virtual QString DatabaseName() const;
     virtual bool DBIsEmbedded() const;
 

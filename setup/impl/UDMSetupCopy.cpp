@@ -122,15 +122,18 @@ void TDMSetupCopy::MakeCopy(const QString &AFile, const QString &ACopy)
 
 bool TDMSetupCopy::PutBack(const QString &ACopy, const QString &AFile)
 {
-    if (!CopyContents(ACopy, AFile, int(FMode)).isEmpty())
-        return false;
+    return CopyContents(ACopy, AFile, int(FMode)).isEmpty() && KeepOwnerAndMode(AFile);
+}
+
+bool TDMSetupCopy::KeepOwnerAndMode(const QString &AFile)
+{
     const QByteArray file = QFile::encodeName(AFile);
     struct stat now {};
     if (::stat(file.constData(), &now) != 0)
         return false;
     if ((now.st_uid != FOwner || now.st_gid != FGroup) && ::chown(file.constData(), FOwner, FGroup) != 0)
         return false;
-    return ::chmod(file.constData(), FMode) == 0;
+    return (now.st_mode & 0777) == FMode || ::chmod(file.constData(), FMode) == 0;
 }
 
 void TDMSetupCopy::CopyDataToNewDatabase(const QString &ABackupFile, SetupWindowId AMemo, SetupWindowId ALabel)
@@ -190,6 +193,11 @@ void TDMSetupCopy::CopyDataToNewDatabase(const QString &ABackupFile, SetupWindow
         } catch (const Exception &e) {
             throw Exception(QStringLiteral("Obnovení databáze selhalo: \r\n") + e.Message());
         }
+        // The restore makes the file anew with the engine's own mode: the
+        // new database is no more open than the old one was.
+        if (!KeepOwnerAndMode(database))
+            throw Exception(QStringLiteral("Nové databázi \"%1\" nelze dát vlastníka a práva původní databáze: %2")
+                                .arg(database, QString::fromLocal8Bit(strerror(errno))));
         FDM.SetMemo(AMemo);
         FDM.SetLabel(ALabel);
         MoveData(database, copy, params);

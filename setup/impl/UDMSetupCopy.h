@@ -48,6 +48,9 @@ private:
     void MakeCopy(const QString &AFile, const QString &ACopy);
     // Writes the copy back into AFile; false when it could not.
     bool PutBack(const QString &ACopy, const QString &AFile);
+    // Gives AFile the original's owner, group and mode; false when it
+    // cannot (errno tells why).
+    bool KeepOwnerAndMode(const QString &AFile);
     void MoveData(const QString &ADatabase, const QString &ACopy, const db::ConnectParams &AParams);
 
     TDM1 &FDM;

@@ -135,6 +135,9 @@ TEST_F(DataCopyTest, MovesEveryRowGeneratorAndRoleIntoTheNewDatabase)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+    // The restore made the database anew: it keeps the old one's mode.
+    ASSERT_EQ(::stat(QFile::encodeName(File).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_TRUE(Host.Controls[Memo].Text.contains(QStringLiteral("Převádím data tabulky 'T_BIG'")));
 }
 

@@ -1,3 +1,4 @@
+#include "core/base/UWendlorRegistry.h"
 #include "dbadmin/UMDBHash.h"
 #include "platform/db/Statement.h"
 #include "setup/impl/UDMSetup.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -127,11 +129,13 @@ struct EmbeddedUserCase
     bool Embedded;
     const char *Password;
     int Result;
+    bool WithUsers = true; // USERS holds UCITEL; else it is empty
 };
 
 void PrintTo(const EmbeddedUserCase &c, std::ostream *os)
 {
-    *os << "0.3.0." << c.Release << (c.Embedded ? " local" : " server") << " -> " << c.Result;
+    *os << "0.3.0." << c.Release << (c.Embedded ? " local" : " server") << (c.WithUsers ? "" : " no users") << " -> "
+        << c.Result;
 }
 
 class EmbeddedUserTest : public DataModuleTest, public ::testing::WithParamInterface<EmbeddedUserCase>
@@ -142,7 +146,8 @@ TEST_P(EmbeddedUserTest, UserCheckAboveVersion030)
 {
     const EmbeddedUserCase c = GetParam();
     SetVersion(0, 3, c.Release);
-    AddUser(QStringLiteral("UCITEL"), QStringLiteral("správné"));
+    if (c.WithUsers)
+        AddUser(QStringLiteral("UCITEL"), QStringLiteral("správné"));
     TTestDM dm(Database->FilePath(), c.Embedded);
     QString error;
     EXPECT_EQ(Connect(dm, QStringLiteral("UCITEL"), QString::fromUtf8(c.Password), false, &error), c.Result);
@@ -155,7 +160,41 @@ TEST_P(EmbeddedUserTest, UserCheckAboveVersion030)
 
 INSTANTIATE_TEST_SUITE_P(Versions, EmbeddedUserTest,
                          ::testing::Values(EmbeddedUserCase{0, true, "špatné", 1}, EmbeddedUserCase{1, true, "špatné", -2},
-                                           EmbeddedUserCase{1, true, "správné", 1}, EmbeddedUserCase{1, false, "špatné", 1}));
+                                           EmbeddedUserCase{1, true, "správné", 1}, EmbeddedUserCase{1, false, "špatné", 1},
+                                           // A database just restored from the empty backup has nobody to
+                                           // check against.
+                                           EmbeddedUserCase{1, true, "cokoli", 1, false}));
+
+// The settings the installer gives the library for its run name the local
+// database's file; without that setting it is the programs' own.
+TEST_F(DataModuleTest, LocalDatabaseFileFromTheSettings)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath(QStringLiteral("machine")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath(QStringLiteral("user")));
+    const QString key = QLatin1String(TWendlorRegistry::KeyRoot) + QStringLiteral("/database/");
+    {
+        auto machine = MEOpenHive(TMEHive::Machine);
+        machine->setValue(key + QStringLiteral("DBIsEmbedded"), QStringLiteral("TRUE"));
+        machine->setValue(key + QStringLiteral("DBFilename"), Database->FilePath());
+    }
+    {
+        setup::TDM1 dm;
+        setup::TSetupConnectInfo info;
+        EXPECT_EQ(dm.Connect(Library, QStringLiteral("ROVARODUD"), QString(), false, info), 1);
+        EXPECT_EQ(dm.IBCConVezedoru().Params().Database, Database->FilePath());
+        dm.Disconnect(false);
+    }
+    {
+        MEOpenHive(TMEHive::Machine)->remove(key + QStringLiteral("DBFilename"));
+        setup::TDM1 dm;
+        setup::TSetupConnectInfo info;
+        // The programs' own file does not exist here: the error names it.
+        const QString error = ErrorOf([&] { dm.Connect(Library, QStringLiteral("ROVARODUD"), QString(), false, info); });
+        ASSERT_FALSE(QFileInfo::exists(TWendlorRegistry::LocalDBFilename()));
+        EXPECT_TRUE(error.contains(TWendlorRegistry::LocalDBFilename())) << error.toStdString();
+    }
+}
 
 TEST_F(DataModuleTest, OtherUsersAttachedRefuseWithTheirNames)
 {

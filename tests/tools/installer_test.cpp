@@ -3,13 +3,17 @@
 #include "dbadmin/UMDBHash.h"
 #include "dbadmin/UMFBDBLoginCheck.h"
 #include "dbadmin/UMFIBDatabaseClassHelpers.h"
+#include "dbadmin/XMLDBSignature.h"
+#include "dbadmin/XMLDBVersions.h"
 #include "platform/db/Service.h"
 #include "platform/db/Statement.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/tools/InstallerSandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +21,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+#include <ibase.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,89 +30,7 @@
 namespace {
 
 using testsupport::TempDatabase;
-
-struct Result
-{
-    int ExitCode;
-    QString Output;
-};
-
-QByteArray FileBytes(const QString &APath)
-{
-    QFile file(APath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct stat StatOf(const QString &APath)
-{
-    struct stat info {};
-    EXPECT_EQ(lstat(QFile::encodeName(APath).constData(), &info), 0) << APath.toStdString();
-    return info;
-}
-
-// An installer in a temp folder of its own: a copy of the program in
-// "tools", whose local database is then "data/wendlor.fdb", and both
-// settings hives in the folder, never the computer's. With
-// AMachineWritable false the machine's settings cannot be written, as for
-// a user who is not root.
-class TInstallerSandbox
-{
-public:
-    explicit TInstallerSandbox(bool AMachineWritable = true)
-    {
-        EXPECT_TRUE(FDir.isValid());
-        QDir().mkpath(Path(QStringLiteral("tools")));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(WENDLOR_INSTALLER), Program()));
-        if (!AMachineWritable) {
-            // Its folder would have to lie below a plain file.
-            QFile plain(Path(QStringLiteral("plain")));
-            EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
-            FMachine = Path(QStringLiteral("plain/machine"));
-        } else {
-            FMachine = Path(QStringLiteral("machine"));
-        }
-    }
-
-    QString Path(const QString &ARelative) const { return FDir.filePath(ARelative); }
-    QString Program() const { return Path(QStringLiteral("tools/wendlor-install")); }
-    QString LocalDatabase() const { return Path(QStringLiteral("data/wendlor.fdb")); }
-    QString MachineFile() const { return FMachine + QStringLiteral("/Vestrin/Wendlor.ini"); }
-    QString UserFile() const { return Path(QStringLiteral("user/Vestrin/Wendlor.ini")); }
-    // Both hives as they lie on disk.
-    QByteArray Settings() const { return FileBytes(MachineFile()) + '\0' + FileBytes(UserFile()); }
-
-    Result Run(const QStringList &AArguments, const QByteArray &AInput = {}) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), FMachine);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("user")));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(Program(), AArguments);
-        process.write(AInput);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return {process.exitCode(), QString::fromUtf8(process.readAll())};
-    }
-
-    // This process reads the sandbox's hives from now on.
-    void UseHives() const
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, FMachine);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path(QStringLiteral("user")));
-    }
-
-    void SetMachine(const QString &AName, const QString &AValue) const
-    {
-        QSettings machine(MachineFile(), QSettings::IniFormat);
-        machine.setValue(QStringLiteral("Software/Vestrin/Wendlor/database/") + AName, AValue);
-    }
-
-private:
-    QTemporaryDir FDir;
-    QString FMachine;
-};
+using namespace installertest;
 
 const QString DBOwner = QStringLiteral("ROVARODUD");
 
@@ -155,6 +79,15 @@ TEST(Installer, CreatesTheDatabaseWithItsFirstUserAndOwner)
                                       "Tajné heslo\nHeslo vlastníka\n");
     ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
     ExpectDatabase(file, QStringLiteral("SPRAVCE"), QStringLiteral("Tajné heslo"), QStringLiteral("Heslo vlastníka"));
+    // The installation's setup hash is the SHA-1 of the installer that made it.
+    {
+        db::ConnectParams params;
+        params.Database = file;
+        db::Attachment attachment(params);
+        EXPECT_EQ(db::Statement::QueryValue(attachment, nullptr, QStringLiteral("select CLIENTSETUPHASH from POPISDB")).toString(),
+                  QString::fromLatin1(QCryptographicHash::hash(FileBytes(sandbox.Program()), QCryptographicHash::Sha1).toHex()));
+        attachment.Detach();
+    }
     // Readable and writable by its owner only.
     EXPECT_EQ(StatOf(file).st_mode & 0777, 0600u);
     // A database for elsewhere sets nothing up here.
@@ -434,6 +367,233 @@ TEST(Installer, ServerSetUpGivesTheFirstUserAServerLogin)
     EXPECT_EQ(db::Statement::QueryValue(attachment, nullptr, QStringLiteral("select MAJORVERSION from POPISDB")).toInt(), 4);
     // The file belongs to the owner login here too.
     EXPECT_EQ(TFIBDatabaseHelper(attachment, TMDBBuild::IBDAC).GetDatabaseOwner(), DBOwner);
+}
+
+// The installer run from the build tree finds the library in the "setup"
+// folder beside its own.
+TEST(Installer, FindsTheLibraryInTheBuildTree)
+{
+    const TInstallerSandbox sandbox;
+    const QString file = sandbox.Path(QStringLiteral("wendlor.fdb"));
+    const Result result = sandbox.RunProgram(QStringLiteral(WENDLOR_INSTALLER),
+                                             {QStringLiteral("--database"), file, QStringLiteral("--user"), QStringLiteral("novak"),
+                                              QStringLiteral("--password-stdin")},
+                                             "heslo\nvlastník\n");
+    ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    ExpectDatabase(file, QStringLiteral("NOVAK"), QStringLiteral("heslo"), QStringLiteral("vlastník"));
+}
+
+// The library's messages (the restore's lines) on standard output, the
+// installer's own texts on standard error.
+TEST(Installer, LibraryMessagesOnStandardOutputTheRestOnStandardError)
+{
+    const TInstallerSandbox sandbox;
+    const QString file = sandbox.Path(QStringLiteral("wendlor.fdb"));
+    QString errors;
+    const Result result = sandbox.RunProgram(sandbox.Program(),
+                                             {QStringLiteral("--database"), file, QStringLiteral("--user"), QStringLiteral("novak"),
+                                              QStringLiteral("--password-stdin")},
+                                             "heslo\nvlastník\n", &errors);
+    ASSERT_EQ(result.ExitCode, 0) << errors.toStdString();
+    EXPECT_TRUE(result.Output.contains(QStringLiteral("gbak:"), Qt::CaseInsensitive)) << result.Output.toStdString();
+    EXPECT_FALSE(result.Output.contains(QLatin1Char('\r')));
+    EXPECT_FALSE(result.Output.contains(QStringLiteral("Databáze je připravena"))) << result.Output.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Vytvářím databázi"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Databáze je připravena, uživatel NOVAK."))) << errors.toStdString();
+}
+
+// Without its library, with a library that lacks the exports or without
+// the empty database's backup the installer says what is missing and makes
+// nothing.
+enum class Broken { NoLibrary, LibraryWithoutExports, NoBackup };
+
+struct MissingPart
+{
+    const char *Name;
+    Broken Part;
+    QString Says;
+};
+
+void PrintTo(const MissingPart &ARow, std::ostream *AOut)
+{
+    *AOut << ARow.Name;
+}
+
+class InstallerWithoutItsParts : public ::testing::TestWithParam<MissingPart>
+{
+};
+
+TEST_P(InstallerWithoutItsParts, SaysWhatIsMissingAndMakesNothing)
+{
+    const TInstallerSandbox sandbox;
+    const QString library = sandbox.Path(QStringLiteral("tools/libKolvrin.so"));
+    switch (GetParam().Part) {
+    case Broken::NoLibrary:
+        ASSERT_TRUE(QFile::remove(library));
+        break;
+    case Broken::LibraryWithoutExports: {
+        // Any other shared library: here the database client's.
+        Dl_info info{};
+        ASSERT_NE(dladdr(reinterpret_cast<void *>(&isc_attach_database), &info), 0);
+        ASSERT_TRUE(QFile::remove(library));
+        ASSERT_TRUE(QFile::copy(QFile::decodeName(info.dli_fname), library));
+        break;
+    }
+    case Broken::NoBackup:
+        ASSERT_TRUE(QFile::remove(sandbox.Path(QStringLiteral("tools/wendlor-empty.fbk"))));
+        break;
+    }
+    const Result result =
+        sandbox.Run({QStringLiteral("--user"), QStringLiteral("novak"), QStringLiteral("--password-stdin")}, "heslo\nvlastník\n");
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(result.Output.contains(GetParam().Says)) << result.Output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sandbox.LocalDatabase()));
+    EXPECT_EQ(sandbox.Settings(), QByteArray(1, '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installer, InstallerWithoutItsParts,
+    ::testing::Values(MissingPart{"NoLibrary", Broken::NoLibrary, QStringLiteral("knihovna instalace libKolvrin.so")},
+                      MissingPart{"LibraryWithoutExports", Broken::LibraryWithoutExports,
+                                  QStringLiteral("nemá funkci setup_set_host")},
+                      MissingPart{"NoBackup", Broken::NoBackup, QStringLiteral("záloha prázdné databáze wendlor-empty.fbk")}),
+    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// A database the installer made, worked on again as its owner.
+class InstallerOnItsDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const Result made = Run({QStringLiteral("--user"), QStringLiteral("novak")}, "heslo\n" + OwnerPassword);
+        ASSERT_EQ(made.ExitCode, 0) << made.Output.toStdString();
+    }
+
+    Result Run(const QStringList &AArguments, const QByteArray &AInput) const
+    {
+        return Sandbox.Run(QStringList{QStringLiteral("--database"), File, QStringLiteral("--password-stdin")} + AArguments,
+                           AInput);
+    }
+
+    QVariant Value(const QString &ASQL) const
+    {
+        db::ConnectParams params;
+        params.Database = File;
+        db::Attachment attachment(params);
+        const QVariant value = db::Statement::QueryValue(attachment, nullptr, ASQL);
+        attachment.Detach();
+        return value;
+    }
+
+    QString ClientFiles() const
+    {
+        return Value(QStringLiteral("select list(JMENO_SOUBORU, ',') from (select JMENO_SOUBORU from KLIENT_SOUBORY order by 1)"))
+            .toString();
+    }
+
+    QString Version() const
+    {
+        return Value(QStringLiteral("select MAJORVERSION || '.' || MINORVERSION || '.' || RELEASEVERSION from POPISDB")).toString();
+    }
+
+    // A folder with two client files, one in a subfolder.
+    QString ClientFolder() const
+    {
+        const QString folder = Sandbox.Path(QStringLiteral("klient"));
+        QDir().mkpath(folder + QStringLiteral("/sub"));
+        for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("sub/b.dat")}) {
+            QFile file(folder + QLatin1Char('/') + name);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+        return folder;
+    }
+
+    // An update script with one SQL item of version 4.5 that makes the
+    // table T_NOVA, signed with the key of the settings (the default); with
+    // ATampered its text is changed after it was signed.
+    QString UpdateScript(bool ATampered = false) const
+    {
+        TXMLDBSignature signer{QLatin1String(TWendlorRegistry::DefaultXMLDBScriptKey)};
+        TXMLDBScript script;
+        script.SetProjectName(QStringLiteral("Evidence"));
+        script.OnCreateSignature = signer.Creator();
+        TXMLDBVersion &item = script.Versions().Add();
+        item.SetVersionString(QStringLiteral("4.5"));
+        item.SetScriptLanguage(QStringLiteral("SQL"));
+        item.SetScriptText(QStringLiteral("create table T_NOVA (ID integer);"));
+        item.SetDescription(QStringLiteral("Nová tabulka"));
+        EXPECT_TRUE(item.CreateSignature());
+        if (ATampered) {
+            // Saved without signing again: the old signature stays.
+            item.SetScriptText(QStringLiteral("create table T_JINA (ID integer);"));
+            script.OnCreateSignature = {};
+        }
+        const QString file = Sandbox.Path(QStringLiteral("update.xdbs"));
+        script.SaveToFile(file);
+        return file;
+    }
+
+    const QByteArray OwnerPassword = "vlastník\n";
+    const TInstallerSandbox Sandbox;
+    const QString File = Sandbox.Path(QStringLiteral("wendlor.fdb"));
+};
+
+TEST_F(InstallerOnItsDatabase, StoresClientFilesOnlyWithTheOwnersPassword)
+{
+    const QString folder = ClientFolder();
+    const Result refused = Run({QStringLiteral("--client-files"), folder}, "jiné\n");
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Output.contains(QStringLiteral("Uživatelské jméno neexistuje, nebo bylo zadáno chybné heslo")))
+        << refused.Output.toStdString();
+    EXPECT_EQ(ClientFiles(), QString());
+
+    const Result stored = Run({QStringLiteral("--client-files"), folder}, OwnerPassword);
+    ASSERT_EQ(stored.ExitCode, 0) << stored.Output.toStdString();
+    EXPECT_TRUE(ClientFiles().contains(QStringLiteral("a.txt"))) << ClientFiles().toStdString();
+    EXPECT_TRUE(ClientFiles().contains(QStringLiteral("b.dat"))) << ClientFiles().toStdString();
+    // The file keeps its owner-only mode.
+    EXPECT_EQ(StatOf(File).st_mode & 0777, 0600u);
+}
+
+TEST_F(InstallerOnItsDatabase, RunsASignedUpdateScriptAndRefusesATamperedOne)
+{
+    const QString before = Version();
+    const Result tampered = Run({QStringLiteral("--update-script"), UpdateScript(true)}, OwnerPassword);
+    EXPECT_EQ(tampered.ExitCode, 1) << tampered.Output.toStdString();
+    EXPECT_EQ(Version(), before);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in ('T_NOVA', 'T_JINA')")).toInt(), 0);
+
+    const Result updated = Run({QStringLiteral("--update-script"), UpdateScript()}, OwnerPassword);
+    ASSERT_EQ(updated.ExitCode, 0) << updated.Output.toStdString();
+    EXPECT_EQ(Version(), QStringLiteral("4.5.0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'T_NOVA'")).toInt(), 1);
+}
+
+// The data of the database moved into a new one restored from the build's
+// empty backup: the users and the client files are there again, the owner
+// and the mode stay.
+TEST_F(InstallerOnItsDatabase, CopiesItsDataIntoANewDatabase)
+{
+    ASSERT_EQ(Run({QStringLiteral("--client-files"), ClientFolder()}, OwnerPassword).ExitCode, 0);
+    const QString files = ClientFiles();
+    const Result copied = Run({QStringLiteral("--copy-from-backup"), QStringLiteral(WENDLOR_EMPTY_BACKUP)}, OwnerPassword);
+    ASSERT_EQ(copied.ExitCode, 0) << copied.Output.toStdString();
+    EXPECT_EQ(ClientFiles(), files);
+    ExpectDatabase(File, QStringLiteral("NOVAK"), QStringLiteral("heslo"), QStringLiteral("vlastník"));
+    EXPECT_EQ(StatOf(File).st_mode & 0777, 0600u);
+}
+
+TEST_F(InstallerOnItsDatabase, CopyNeedsAnExistingDatabase)
+{
+    const QString missing = Sandbox.Path(QStringLiteral("jina.fdb"));
+    const Result result = Sandbox.Run({QStringLiteral("--database"), missing, QStringLiteral("--copy-from-backup"),
+                                       QStringLiteral(WENDLOR_EMPTY_BACKUP), QStringLiteral("--user"), QStringLiteral("novak"),
+                                       QStringLiteral("--password-stdin")},
+                                      "heslo\nvlastník\n");
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(result.Output.contains(QStringLiteral("jen z existující databáze"))) << result.Output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 } // namespace
