@@ -48,17 +48,16 @@
 #include "platform/db/EmbeddedEngine.h"
 #include "platform/db/FbError.h"
 #include "platform/db/Service.h"
-#include "setup/Exports.h"
+#include "tools/ConsoleHost.h"
+#include "tools/PrivateSettings.h"
+#include "tools/SetupLibrary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -72,6 +71,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Texts for the exports.
+constexpr auto *U = &TSetupLibrary::U;
 
 // The engine refuses login names longer than this, though the login
 // dialog lets 32 characters through.
@@ -280,174 +282,6 @@ struct TLogin
     QString Password;
 };
 
-// The library's messages: the memo goes to standard output as the library
-// writes it, the label's texts to standard error; the progress bar is not
-// shown.
-class TConsoleHost
-{
-public:
-    static constexpr SetupWindowId Memo = 1;
-    static constexpr SetupWindowId Label = 2;
-    static constexpr SetupWindowId Progress = 3;
-
-    TConsoleHost()
-    {
-        FTable.Size = sizeof(SetupHostV1);
-        FTable.Version = 1;
-        FTable.Context = this;
-        FTable.GetText = &GetText;
-        FTable.InsertText = &InsertText;
-        FTable.SetText = &SetText;
-        FTable.SetProgress = [](void *, SetupWindowId, int32_t) {};
-        FTable.Show = [](void *, SetupWindowId, int32_t) {};
-        FTable.Pump = [](void *) {};
-    }
-    TConsoleHost(const TConsoleHost &) = delete;
-    TConsoleHost &operator=(const TConsoleHost &) = delete;
-
-    const SetupHostV1 *Table() const { return &FTable; }
-
-private:
-    static TConsoleHost &Self(void *AContext) { return *static_cast<TConsoleHost *>(AContext); }
-    static QString Text(const uint16_t *AText, int32_t ALength)
-    {
-        return AText && ALength > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(AText), ALength) : QString();
-    }
-    // The memo keeps its text: the library reads it to find its last line.
-    static int32_t GetText(void *AContext, SetupWindowId AWindow, uint16_t *ABuffer, int32_t ACapacity)
-    {
-        if (AWindow != Memo)
-            return 0;
-        const QString &memo = Self(AContext).FMemo;
-        if (ABuffer)
-            std::copy_n(memo.utf16(), std::min<qsizetype>(ACapacity, memo.size()), ABuffer);
-        return int32_t(memo.size());
-    }
-    static void InsertText(void *AContext, SetupWindowId AWindow, int32_t APosition, const uint16_t *AText, int32_t ALength)
-    {
-        if (AWindow != Memo)
-            return;
-        QString &memo = Self(AContext).FMemo;
-        const QString text = Text(AText, ALength);
-        memo.insert(qBound(0, APosition, int32_t(memo.size())), text);
-        Print(stdout, text);
-    }
-    static void SetText(void *AContext, SetupWindowId AWindow, const uint16_t *AText, int32_t ALength)
-    {
-        const QString text = Text(AText, ALength);
-        if (AWindow == Memo) {
-            Self(AContext).FMemo = text;
-            Print(stdout, text);
-        } else if (AWindow == Label && !text.isEmpty()) {
-            Print(stderr, text + QLatin1Char('\n'));
-        }
-    }
-    static void Print(FILE *AStream, QString AText)
-    {
-        AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const QByteArray bytes = AText.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), AStream);
-        std::fflush(AStream);
-    }
-
-    SetupHostV1 FTable{};
-    QString FMemo;
-};
-
-// The setup library loaded by name, with the exports the installer calls,
-// each found by its name before anything is done.
-class TSetupLibrary
-{
-public:
-    explicit TSetupLibrary(const QString &APath) : FPath(APath)
-    {
-        FHandle = dlopen(QFile::encodeName(APath).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!FHandle)
-            throw Exception(QStringLiteral("Knihovnu %1 nelze načíst: %2").arg(APath, QString::fromLocal8Bit(dlerror())));
-        try {
-            Find(SetHost, "setup_set_host");
-            Find(Init, "setup_init");
-            Find(Shutdown, "setup_shutdown");
-            Find(SetServer, "setup_db_set_server");
-            Find(Connect, "setup_db_connect");
-            Find(Disconnect, "setup_db_disconnect");
-            Find(Restore, "setup_service_restore_database");
-            Find(CopyData, "setup_db_copy_data");
-            Find(SetSetupHash, "setup_db_set_setup_hash");
-            Find(XmlScript, "setup_db_xml_script");
-            Find(SaveDirToDB, "setup_save_dir_to_db");
-            Find(ExecuteSqlScript, "setup_execute_sql_script");
-            Find(GetLastError, "setup_get_last_err_string");
-            Find(FreeString, "setup_free_string");
-        } catch (...) {
-            dlclose(FHandle);
-            throw;
-        }
-    }
-    // The library's work ends before it is unloaded.
-    ~TSetupLibrary()
-    {
-        if (FInitialized)
-            Shutdown();
-        dlclose(FHandle);
-    }
-    TSetupLibrary(const TSetupLibrary &) = delete;
-    TSetupLibrary &operator=(const TSetupLibrary &) = delete;
-
-    // Raises the library's last error, after AWhat, unless AResult is 1.
-    void Check(int32_t AResult, const QString &AWhat)
-    {
-        if (AResult == 1)
-            return;
-        char16_t *text = GetLastError();
-        const QString message = text ? QString::fromUtf16(text) : QString();
-        FreeString(text);
-        throw Exception(AWhat + QStringLiteral(": ") + message);
-    }
-
-    void Start(const SetupHostV1 *AHost)
-    {
-        Check(SetHost(AHost), QStringLiteral("Knihovna %1 nepřijala výstup instalátoru").arg(FPath));
-        Check(Init(0), QStringLiteral("Knihovnu %1 nelze inicializovat").arg(FPath));
-        FInitialized = true;
-    }
-
-    decltype(setup_set_host) *SetHost = nullptr;
-    decltype(setup_init) *Init = nullptr;
-    decltype(setup_shutdown) *Shutdown = nullptr;
-    decltype(setup_db_set_server) *SetServer = nullptr;
-    decltype(setup_db_connect) *Connect = nullptr;
-    decltype(setup_db_disconnect) *Disconnect = nullptr;
-    decltype(setup_service_restore_database) *Restore = nullptr;
-    decltype(setup_db_copy_data) *CopyData = nullptr;
-    decltype(setup_db_set_setup_hash) *SetSetupHash = nullptr;
-    decltype(setup_db_xml_script) *XmlScript = nullptr;
-    decltype(setup_save_dir_to_db) *SaveDirToDB = nullptr;
-    decltype(setup_execute_sql_script) *ExecuteSqlScript = nullptr;
-    decltype(setup_get_last_err_string) *GetLastError = nullptr;
-    decltype(setup_free_string) *FreeString = nullptr;
-
-private:
-    template <typename T>
-    void Find(T *&AFunction, const char *AName)
-    {
-        AFunction = reinterpret_cast<T *>(dlsym(FHandle, AName));
-        if (!AFunction)
-            throw Exception(QStringLiteral("Knihovna %1 nemá funkci %2; instalace s ní nemůže pracovat.")
-                                .arg(FPath, QLatin1String(AName)));
-    }
-
-    QString FPath;
-    void *FHandle = nullptr;
-    bool FInitialized = false;
-};
-
-// A text for the library: UTF-16, zero-terminated while AText lives.
-const char16_t *U(const QString &AText)
-{
-    return reinterpret_cast<const char16_t *>(AText.utf16());
-}
-
 // The first of AFolders (relative to the installer's own folder) that
 // holds AName.
 QString FindBesideInstaller(const QString &AName, const QStringList &AFolders, const QString &AWhat)
@@ -472,52 +306,6 @@ QString ClientLibraryPath()
         throw Exception(QStringLiteral("Nelze zjistit, kde je knihovna databázového klienta."));
     return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
 }
-
-// The settings the library reads and writes during the run: a copy of this
-// computer's (so that it sees their keys) in a temp folder, which names the
-// database file and the local version. The computer's own settings stay as
-// they are; they count again when it ends.
-class TPrivateSettings
-{
-public:
-    explicit TPrivateSettings(const QString &ADatabase)
-    {
-        if (!FDir.isValid())
-            throw Exception(QStringLiteral("Nelze vytvořit dočasnou složku pro nastavení: %1").arg(FDir.errorString()));
-        for (TMEHive hive : {TMEHive::Machine, TMEHive::User}) {
-            // "<folder>/Vestrin/Wendlor.ini"
-            const QFileInfo file(MEOpenHive(hive)->fileName());
-            const QString own = FDir.filePath(hive == TMEHive::Machine ? QStringLiteral("machine") : QStringLiteral("user"));
-            FSaved.append(QFileInfo(file.path()).path());
-            QDir().mkpath(own + QStringLiteral("/Vestrin"));
-            if (file.isFile() && !QFile::copy(file.filePath(), own + QStringLiteral("/Vestrin/") + file.fileName()))
-                throw Exception(QStringLiteral("Nastavení %1 nelze přečíst.").arg(file.filePath()));
-            Use(hive, own);
-        }
-        auto machine = MEOpenHive(TMEHive::Machine);
-        machine->setValue(QLatin1String(TWendlorRegistry::KeyRoot) + QStringLiteral("/database/DBFilename"), ADatabase);
-        machine->sync();
-        if (machine->status() != QSettings::NoError)
-            throw Exception(QStringLiteral("Nelze zapsat nastavení do %1").arg(machine->fileName()));
-    }
-    ~TPrivateSettings()
-    {
-        Use(TMEHive::Machine, FSaved.at(0));
-        Use(TMEHive::User, FSaved.at(1));
-    }
-    TPrivateSettings(const TPrivateSettings &) = delete;
-    TPrivateSettings &operator=(const TPrivateSettings &) = delete;
-
-private:
-    static void Use(TMEHive AHive, const QString &AFolder)
-    {
-        QSettings::setPath(QSettings::IniFormat, AHive == TMEHive::Machine ? QSettings::SystemScope : QSettings::UserScope,
-                           AFolder);
-    }
-
-    QTemporaryDir FDir;
-    QStringList FSaved;
-};
 
 // The statement that gives USERS the logins: each name (by the login's
 // rules) in a literal, each password as its SHA-512 digest in a binary
