@@ -332,12 +332,17 @@ struct TDatabaseWork
     bool IsEmpty() const { return UpdateScript.isEmpty() && CopyFromBackup.isEmpty() && ClientFiles.isEmpty(); }
 };
 
-void RunDatabaseWork(TSetupLibrary &ALibrary, const TDatabaseWork &AWork)
+// The copy leaves the library disconnected: AReconnect (when given)
+// connects it again for the work that follows.
+void RunDatabaseWork(TSetupLibrary &ALibrary, const TDatabaseWork &AWork, const std::function<void()> &AReconnect)
 {
     using Host = TConsoleHost;
-    if (!AWork.CopyFromBackup.isEmpty())
+    if (!AWork.CopyFromBackup.isEmpty()) {
         ALibrary.Check(ALibrary.CopyData(U(QFileInfo(AWork.CopyFromBackup).absoluteFilePath()), Host::Memo, Host::Label),
                        QStringLiteral("Převod dat do nové databáze se nezdařil"));
+        if (AReconnect && (!AWork.UpdateScript.isEmpty() || !AWork.ClientFiles.isEmpty()))
+            AReconnect();
+    }
     if (!AWork.UpdateScript.isEmpty())
         ALibrary.Check(ALibrary.XmlScript(U(QFileInfo(AWork.UpdateScript).absoluteFilePath()), Host::Memo, Host::Label,
                                           Host::Progress),
@@ -379,7 +384,8 @@ void CreateDatabase(TSetupLibrary &ALibrary, const QString &AFile, const QString
                        QStringLiteral("Uživatele nelze zapsat do databáze"));
         ALibrary.Check(ALibrary.SetSetupHash(U(QCoreApplication::applicationFilePath())),
                        QStringLiteral("Otisk instalace nelze zapsat do databáze"));
-        RunDatabaseWork(ALibrary, AWork);
+        // No copy here: it moves the data of an existing database.
+        RunDatabaseWork(ALibrary, AWork, {});
         if (AOnMade)
             AOnMade();
         ALibrary.Check(ALibrary.Disconnect(1), QStringLiteral("Odpojení od databáze se nezdařilo"));
@@ -491,9 +497,10 @@ int main(int argc, char *argv[])
             TSetupLibrary library(libraryPath);
             library.Start(host.Table());
             library.Check(library.SetServer(1, TWendlorRegistry::Local, nullptr), QStringLiteral("Nastavení databáze se nezdařilo"));
-            ConnectAsOwner(library, ClientLibraryPath(), ownerPassword);
+            const QString client = ClientLibraryPath();
+            ConnectAsOwner(library, client, ownerPassword);
             try {
-                RunDatabaseWork(library, work);
+                RunDatabaseWork(library, work, [&] { ConnectAsOwner(library, client, ownerPassword); });
             } catch (...) {
                 library.Disconnect(0);
                 throw;

@@ -572,16 +572,21 @@ TEST_F(InstallerOnItsDatabase, RunsASignedUpdateScriptAndRefusesATamperedOne)
 
 // The data of the database moved into a new one restored from the build's
 // empty backup: the users and the client files are there again, the owner
-// and the mode stay.
-TEST_F(InstallerOnItsDatabase, CopiesItsDataIntoANewDatabase)
+// and the mode stay; the update script given with it then runs on the new
+// database.
+TEST_F(InstallerOnItsDatabase, CopiesItsDataIntoANewDatabaseThenUpdatesIt)
 {
     ASSERT_EQ(Run({QStringLiteral("--client-files"), ClientFolder()}, OwnerPassword).ExitCode, 0);
     const QString files = ClientFiles();
-    const Result copied = Run({QStringLiteral("--copy-from-backup"), QStringLiteral(WENDLOR_EMPTY_BACKUP)}, OwnerPassword);
+    const Result copied = Run({QStringLiteral("--copy-from-backup"), QStringLiteral(WENDLOR_EMPTY_BACKUP),
+                               QStringLiteral("--update-script"), UpdateScript()},
+                              OwnerPassword);
     ASSERT_EQ(copied.ExitCode, 0) << copied.Output.toStdString();
     EXPECT_EQ(ClientFiles(), files);
     ExpectDatabase(File, QStringLiteral("NOVAK"), QStringLiteral("heslo"), QStringLiteral("vlastník"));
     EXPECT_EQ(StatOf(File).st_mode & 0777, 0600u);
+    EXPECT_EQ(Version(), QStringLiteral("4.5.0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'T_NOVA'")).toInt(), 1);
 }
 
 TEST_F(InstallerOnItsDatabase, CopyNeedsAnExistingDatabase)
