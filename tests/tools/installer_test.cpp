@@ -407,27 +407,27 @@ TEST(Installer, LibraryMessagesOnStandardOutputTheRestOnStandardError)
 // nothing.
 enum class Broken { NoLibrary, LibraryWithoutExports, NoBackup };
 
-struct MissingPart
+struct MissingFile
 {
     const char *Name;
-    Broken Part;
+    Broken What;
     QString Says;
 };
 
-void PrintTo(const MissingPart &ARow, std::ostream *AOut)
+void PrintTo(const MissingFile &ARow, std::ostream *AOut)
 {
     *AOut << ARow.Name;
 }
 
-class InstallerWithoutItsParts : public ::testing::TestWithParam<MissingPart>
+class InstallerWithoutItsFiles : public ::testing::TestWithParam<MissingFile>
 {
 };
 
-TEST_P(InstallerWithoutItsParts, SaysWhatIsMissingAndMakesNothing)
+TEST_P(InstallerWithoutItsFiles, SaysWhatIsMissingAndMakesNothing)
 {
     const TInstallerSandbox sandbox;
     const QString library = sandbox.Path(QStringLiteral("tools/libKolvrin.so"));
-    switch (GetParam().Part) {
+    switch (GetParam().What) {
     case Broken::NoLibrary:
         ASSERT_TRUE(QFile::remove(library));
         break;
@@ -452,11 +452,11 @@ TEST_P(InstallerWithoutItsParts, SaysWhatIsMissingAndMakesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Installer, InstallerWithoutItsParts,
-    ::testing::Values(MissingPart{"NoLibrary", Broken::NoLibrary, QStringLiteral("knihovna instalace libKolvrin.so")},
-                      MissingPart{"LibraryWithoutExports", Broken::LibraryWithoutExports,
+    Installer, InstallerWithoutItsFiles,
+    ::testing::Values(MissingFile{"NoLibrary", Broken::NoLibrary, QStringLiteral("knihovna instalace libKolvrin.so")},
+                      MissingFile{"LibraryWithoutExports", Broken::LibraryWithoutExports,
                                   QStringLiteral("nemá funkci setup_set_host")},
-                      MissingPart{"NoBackup", Broken::NoBackup, QStringLiteral("záloha prázdné databáze wendlor-empty.fbk")}),
+                      MissingFile{"NoBackup", Broken::NoBackup, QStringLiteral("záloha prázdné databáze wendlor-empty.fbk")}),
     [](const auto &AInfo) { return std::string(AInfo.param.Name); });
 
 // A database the installer made, worked on again as its owner.
