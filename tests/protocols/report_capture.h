@@ -35,9 +35,11 @@ inline report::PreparedPages CapturePreview(const std::function<void()> &AAction
     return pages;
 }
 
-// The text of the pages (layout kept), through a PDF.
+// The text of the pages (layout kept), through a PDF; empty without pages.
 inline QString PdfText(const report::PreparedPages &APages)
 {
+    if (APages.Pages.empty())
+        return QString();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
     report::ExportToPdf(APages, file);
