@@ -208,6 +208,26 @@ QVariant TDM1NumberSeries::GetLastZakladniCisloZkousky(const TCustomer &ACustome
         CustomerKeyParams(school));
 }
 
+bool TDM1NumberSeries::IsZakladniCisloZkouskyUsed(const TCustomer &ACustomer, int ANumber, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    TCustomer school = ACustomer;
+    school.CustType = QLatin1Char('S');
+    const bool shared = IsSharedSeries(school, ATransaction);
+    LockCustomers(ATransaction, school, shared);
+    QVariantMap params{{QStringLiteral("P_CISLOZKOUSKY"), ANumber}};
+    QString sql;
+    if (shared) {
+        sql = QStringLiteral("select count(*) from AZAKLADNI A inner join SKOLY S on S.ZO = A.ZO and S.DIVIZE = A.DIVIZE "
+                             "and S.EVCISLO = A.EVCISLO and S.SPOLCISELNARADA = 1 where A.CISLOZKOUSKY = :P_CISLOZKOUSKY");
+    } else {
+        sql = QStringLiteral("select count(*) from AZAKLADNI ") + KCustomerKeyCondition +
+              QStringLiteral(" and CISLOZKOUSKY = :P_CISLOZKOUSKY");
+        params.insert(CustomerKeyParams(school));
+    }
+    return db::Statement::QueryValue(FDatabase, ATransaction, sql, params).toInt() > 0;
+}
+
 QVariant TDM1NumberSeries::GetLastTPG927CisloZkousky(int AATB, db::Transaction *ATransaction)
 {
     ATransaction = Started(ATransaction);

@@ -43,6 +43,10 @@ public:
     // The highest basic-exam number of the school, or of every school in
     // the shared series.
     QVariant GetLastZakladniCisloZkousky(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // Whether a basic exam of the school's series (its own, or every school
+    // sharing it) already has the number; read under the series lock, so
+    // that a number proposed earlier is checked again before it is saved.
+    bool IsZakladniCisloZkouskyUsed(const TCustomer &ACustomer, int ANumber, db::Transaction *ATransaction = nullptr);
     // The highest TPG 927 04 exam number of the testing body AATB.
     QVariant GetLastTPG927CisloZkousky(int AATB, db::Transaction *ATransaction = nullptr);
 
