@@ -2,6 +2,7 @@
 
 #include "core/UDM1.h"
 #include "core/UDMPrintReportGrid.h"
+#include "dbadmin/UMDBSqlText.h"
 #include "protocols/UZkouska.h"
 
 QString ClassBookProtocolSQL(const QString &AFormat, const TProtocol &AProtocol)
@@ -13,6 +14,15 @@ QString ClassBookProtocolSQL(const QString &AFormat, const TProtocol &AProtocol)
         .arg(customer.Divize)
         .arg(customer.EvCislo)
         .arg(AProtocol.GetProtocolNumber());
+}
+
+QString ClassBookExamsSQL(const QString &ATable, const QString &AColumns, const QString &ACourseName)
+{
+    return QStringLiteral("select AP.*, %1O.C_JMENO,\r\n%2 as ZKOUSKA\r\nfrom %3 as AP\r\ninner join OSOBNI O\r\n"
+                          "on O.IDSVARECE = AP.IDSVARECE\r\n"
+                          "where ZO = :ZO and DIVIZE = :DIVIZE and EVCISLO = :EVCISLO and PROTOKOL = :PROTOKOL\r\n"
+                          "order by O.PRIJMENI, AP.IDSVARECE")
+        .arg(AColumns, MDBQuotedStr(ACourseName), ATable);
 }
 
 void PrintClassBook(TFormZkouska &AForm, const QString &ASqlProtocol, const QString &ASqlExams, bool APreview,

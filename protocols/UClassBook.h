@@ -17,6 +17,12 @@ class TProtocol;
 // system, 0), %2 ZO, %3 DIVIZE, %4 EVCISLO and %5 the protocol number.
 QString ClassBookProtocolSQL(const QString &AFormat, const TProtocol &AProtocol);
 
+// SQL_EXAMS over the exam table ATable (alias AP; the caller's name) with
+// the welder's name, AColumns (more columns, each followed by a comma) and
+// the course name as the literal ZKOUSKA (quoted by MDBQuotedStr), for the
+// protocol's parameters, ordered by surname.
+QString ClassBookExamsSQL(const QString &ATable, const QString &AColumns, const QString &ACourseName);
+
 // Re-reads the selected protocol (ResyncProtocol) and prints the class
 // book over all rows of the window's exam grid with NAZEV_KURZU :=
 // GetCourseName(); preview as asked.

@@ -3,21 +3,16 @@
 #include "core/MEExceptions.h"
 #include "core/UDM1.h"
 #include "core/UMEditRepository.h"
-#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "examrules/UMEWelderPersonData.h"
 #include "platform/db/DataSet.h"
-#include "registers/UOpravaSvarece.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,9 +36,9 @@ QVariant ResultFromField(const QVariant &AValue)
     return QVariant(AValue.toInt() != 0);
 }
 
-TFormOpravaZakladni::TFormOpravaZakladni(QWidget *AParent) : TFormModalDialog(AParent)
+TFormOpravaZakladni::TFormOpravaZakladni(QWidget *AParent)
+    : TFormExamCorrection(QStringLiteral("Oprava základní zkoušky"), -1, AParent)
 {
-    setWindowTitle(QStringLiteral("Oprava základní zkoušky"));
     cxDBteJmeno = new QLineEdit(this);
     cxDBteJmeno->setEnabled(false);
     cxDBteCisloZkousky = qobject_cast<QLineEdit *>(TMEditRepository::Create(TMEditRepository::cxermeCisloZkousky, this));
@@ -70,54 +65,27 @@ TFormOpravaZakladni::TFormOpravaZakladni(QWidget *AParent) : TFormModalDialog(AP
     for (QCheckBox *box : {cxDBcbVydatPrukaz, cxcbPrukazNumber})
         connect(box, &QCheckBox::toggled, this, [this] { RefreshState(); });
 
-    ActionSave = new QAction(MainImage(32), QStringLiteral("&OK"), this);
     ActionSave->setToolTip(QStringLiteral("Uloži zkoušku"));
-    connect(ActionSave, &QAction::triggered, this, [this] { MDBGuarded([this] { Save(); }); });
-    ActionCancel = new QAction(MainImage(33), QStringLiteral("&Storno"), this);
-    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
-    ActionEditWelder = new QAction(QStringLiteral("S&vářeč"), this);
     ActionEditWelder->setToolTip(QStringLiteral("Upravit osobní data svářeče"));
-    connect(ActionEditWelder, &QAction::triggered, this, [this] { MDBGuarded([this] { EditWelder(); }); });
     ActionProspel = new QAction(QStringLiteral("Prospěl"), this);
     ActionProspel->setToolTip(
         QStringLiteral("Nastavit výsledek teoretické i praktické zkoušky na \"") + QStringLiteral("prospěl") + QLatin1Char('"'));
     connect(ActionProspel, &QAction::triggered, this, [this] { MDBGuarded([this] { SetPassed(); }); });
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Jméno:"), cxDBteJmeno);
-    form->addRow(QStringLiteral("Číslo zkoušky:"), cxDBteCisloZkousky);
-    form->addRow(QStringLiteral("Zaměstnavatel:"), zamestnavatel);
-    form->addRow(results);
-    form->addRow(QString(), cxDBcbVydatPrukaz);
-    form->addRow(cxcbPrukazNumber, cxmePrukaz);
-    auto *buttons = new QHBoxLayout;
-    for (QAction *action : {ActionProspel, ActionEditWelder}) {
-        auto *button = new QToolButton(this);
-        button->setDefaultAction(action);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
-    for (QAction *action : {ActionSave, ActionCancel}) {
-        auto *button = new QToolButton(this);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        buttons->addWidget(button);
-    }
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    Form()->addRow(QStringLiteral("Jméno:"), cxDBteJmeno);
+    Form()->addRow(QStringLiteral("Číslo zkoušky:"), cxDBteCisloZkousky);
+    Form()->addRow(QStringLiteral("Zaměstnavatel:"), zamestnavatel);
+    Form()->addRow(results);
+    Form()->addRow(QString(), cxDBcbVydatPrukaz);
+    Form()->addRow(cxcbPrukazNumber, cxmePrukaz);
+    AddButton(ActionProspel, 0);
 }
 
-void TFormOpravaZakladni::Prepare(db::DataSet &AExams)
+void TFormOpravaZakladni::BindRow(db::DataSet &AExams)
 {
-    SetDataset(&AExams);
     Bindings().Bind(cxDBteJmeno, &AExams, QStringLiteral("C_JMENO"));
     Bindings().Bind(cxDBteCisloZkousky, &AExams, QStringLiteral("CISLOZKOUSKY"));
     Bindings().Bind(cxDBlcbZamestnavatel, &AExams, QStringLiteral("ZAMESTNAVATEL"));
-    if (TDM1 *dm = DM1())
-        dm->SetChildrenFieldSize(*this);
-    LoadRow();
 }
 
 void TFormOpravaZakladni::LoadRow()
@@ -194,23 +162,8 @@ void TFormOpravaZakladni::Save()
     SetModalResult(mrOk);
 }
 
-void TFormOpravaZakladni::EditWelder()
-{
-    db::DataSet &ds = *Dataset();
-    if (!EditWelderOfDataset(ds))
-        return;
-    ds.Cancel();
-    ds.Refresh();
-    ds.Edit();
-    LoadRow();
-}
-
 bool CorrectZakladniExam(db::DataSet &AExams)
 {
     TFormOpravaZakladni dialog;
-    dialog.Prepare(AExams);
-    const bool ok = dialog.ShowModal() == mrOk;
-    if (!ok && AExams.State() == db::DataSetState::Edit)
-        AExams.Cancel();
-    return ok;
+    return ExecuteExamCorrection(dialog, AExams);
 }

@@ -3,7 +3,7 @@
 // results of theory and practice, whether a welder card is issued at the
 // close and, when the user wants it, the card number typed by hand.
 
-#include "core/UFormModalDialog.h"
+#include "protocols/UExamCorrection.h"
 
 class QAction;
 class QCheckBox;
@@ -11,15 +11,12 @@ class QComboBox;
 class QLineEdit;
 class TMLookupComboBox;
 
-class TFormOpravaZakladni : public TFormModalDialog
+class TFormOpravaZakladni : public TFormExamCorrection
 {
     Q_OBJECT
 public:
     explicit TFormOpravaZakladni(QWidget *AParent = nullptr);
 
-    // Binds the exam row (in edit state); a hand-given card number is shown
-    // with "Přiřadit číslo průkazu" ticked.
-    void Prepare(db::DataSet &AExams);
     // "Přiřadit číslo průkazu" only while "Vydat průkaz" is ticked (else
     // unticked), the card number only while "Přiřadit číslo průkazu" is;
     // "Prospěl" while a result is empty or failed.
@@ -28,9 +25,7 @@ public:
     void SetPassed();
     // "&OK": the exam number; a hand-given card number must have its first
     // two parts; the row is posted (the window commits).
-    void Save();
-    // "S&vářeč": the welder's personal data; saved → the row read again.
-    void EditWelder();
+    void Save() override;
 
     QLineEdit *cxDBteJmeno = nullptr;
     QLineEdit *cxDBteCisloZkousky = nullptr;
@@ -40,13 +35,15 @@ public:
     QCheckBox *cxDBcbVydatPrukaz = nullptr;
     QCheckBox *cxcbPrukazNumber = nullptr;
     QLineEdit *cxmePrukaz = nullptr;
-    QAction *ActionSave = nullptr;
-    QAction *ActionCancel = nullptr;
-    QAction *ActionEditWelder = nullptr;
     QAction *ActionProspel = nullptr;
 
+protected:
+    void BindRow(db::DataSet &AExams) override;
+    // The row; a hand-given card number is shown with "Přiřadit číslo
+    // průkazu" ticked.
+    void LoadRow() override;
+
 private:
-    void LoadRow();
     // A result editor's choice written into the row at once.
     void PostResult(TMLookupComboBox *AEditor, const QString &AField);
 };

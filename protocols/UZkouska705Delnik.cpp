@@ -11,13 +11,11 @@
 #include "core/UMLookupComboBox.h"
 #include "core/base/MEUtils.h"
 #include "core/base/UWendlorRegistry.h"
-#include "dbadmin/UMDBSqlText.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "protocols/UClassBook.h"
 #include "protocols/UEditProtokolDelnik.h"
 #include "protocols/UOpravaDelnika.h"
 #include "protocols/UPassedExamsSelection.h"
@@ -93,34 +91,25 @@ QVariant TextOrNull(const QString &AText)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-IMDBProgress *MainProgress()
-{
-    TDM1 *dm = DM1();
-    return dm && dm->MainWindow() ? dm->MainWindow()->Progress() : nullptr;
-}
-
 } // namespace
 
 // ================================================================ protocol
 
 void TProtocolDelnici::Assign(const TProtocol &ASource)
 {
-    TProtocol705::Assign(ASource);
+    TProtocol705Course::Assign(ASource);
     if (const auto *own = dynamic_cast<const TProtocolDelnici *>(&ASource)) {
         FANBID = own->FANBID;
         FOrganizace = own->FOrganizace;
-        FZkouska = own->FZkouska;
     }
 }
 
 void TProtocolDelnici::Refresh(bool ARefreshDataset)
 {
-    TProtocol705::Refresh(ARefreshDataset);
+    TProtocol705Course::Refresh(ARefreshDataset);
     QVariant value;
     if (ReadField(QStringLiteral("ORGANIZACE"), value))
         FOrganizace = value.toString().trimmed();
-    if (ReadField(QStringLiteral("ZKOUSKA"), value))
-        FZkouska = value.toString().trimmed();
     if (ReadField(QStringLiteral("ANBID"), value))
         FANBID = value;
 }
@@ -130,18 +119,10 @@ bool TProtocolDelnici::GetExported() const
     return !FANBID.isNull() && !FANBID.toString().isEmpty();
 }
 
-QString TProtocolDelnici::GetCaption() const
-{
-    const QString caption = TProtocol705::GetCaption();
-    if (GetNodeType() != ntProtocol)
-        return caption;
-    return caption + QStringLiteral(" - \"") + FZkouska + QLatin1Char('"');
-}
-
 QString TProtocolDelnici::GetHint() const
 {
     if (GetNodeType() != ntProtocol)
-        return TProtocol705::GetHint();
+        return TProtocol705Course::GetHint();
     return QStringLiteral("Protokol č.: %1\r\nDatum zkoušky: %2\r\nPro organizaci: %3\r\nPočet zkoušek: %4")
         .arg(GetProtocolNumber())
         .arg(QLocale().toString(GetDate().date(), QLocale::ShortFormat), FOrganizace)
@@ -150,12 +131,12 @@ QString TProtocolDelnici::GetHint() const
 
 int TProtocolDelnici::GetImageIndex() const
 {
-    return GetExported() ? 16 : TProtocol705::GetImageIndex();
+    return GetExported() ? 16 : TProtocol705Course::GetImageIndex();
 }
 
 // ================================================================== window
 
-TFormDelnik::TFormDelnik(QWidget *AParent) : TFormZkouska705(AParent)
+TFormDelnik::TFormDelnik(QWidget *AParent) : TFormZkouska705Course(AParent)
 {
     setWindowTitle(QStringLiteral("Zaškolení pracovníci"));
     FAllowTechnologist = true;
@@ -204,7 +185,7 @@ TFormDelnik::TFormDelnik(QWidget *AParent) : TFormZkouska705(AParent)
 
 void TFormDelnik::InitForm()
 {
-    TFormZkouska705::InitForm();
+    TFormZkouska705Course::InitForm();
     pFIBDataSetProtokoly->SetUpdateTable(QStringLiteral("APROTOKOLYDELNICI"));
     pFIBDataSetZkousky->SetUpdateTable(QStringLiteral("ADELNICI"));
     pFIBDataSetZkousky->SetDeleteSQL(QStringLiteral("DELETE FROM ADELNICI\nWHERE ID = :ID"));
@@ -212,26 +193,15 @@ void TFormDelnik::InitForm()
     ActionRefreshProtocols->trigger();
 }
 
-TProtocolDelnici *TFormDelnik::SelectedDelnici() const
-{
-    return dynamic_cast<TProtocolDelnici *>(GetSelectedProtocol());
-}
-
 void TFormDelnik::cbxOdberChange()
 {
-    TFormZkouska705::cbxOdberChange();
+    TFormZkouska705Course::cbxOdberChange();
     ProspelChanged();
-}
-
-void TFormDelnik::LoadProtocols()
-{
-    TFormZkouska705::LoadProtocols();
-    FillProtocolTree(ProtocolClass<TProtocolDelnici>());
 }
 
 void TFormDelnik::ClearWelder()
 {
-    TFormZkouska705::ClearWelder();
+    TFormZkouska705Course::ClearWelder();
     ProspelChanged();
 }
 
@@ -264,69 +234,25 @@ void TFormDelnik::ProspelChanged()
 
 bool TFormDelnik::EditZkouska()
 {
-    return TFormZkouska705::EditZkouska() && CorrectDelnikExam(*pFIBDataSetZkousky);
+    return TFormZkouska705Course::EditZkouska() && CorrectDelnikExam(*pFIBDataSetZkousky);
 }
 
 void TFormDelnik::WelderLoaded(bool ALoaded, bool AForeigner, const QString &AState)
 {
-    TFormZkouska705::WelderLoaded(ALoaded, AForeigner, AState);
+    TFormZkouska705Course::WelderLoaded(ALoaded, AForeigner, AState);
     if (ALoaded)
         cxmeOsvedceni->setFocus();
 }
 
-bool TFormDelnik::DeleteProtocol()
+bool TFormDelnik::EditHeader(db::DataSet &AProtocols)
 {
-    try {
-        pFIBDataSetProtokoly->Delete();
-        pFIBTransactionProtokoly->CommitRetaining();
-        return true;
-    } catch (...) {
-        if (pFIBTransactionProtokoly->Active())
-            pFIBTransactionProtokoly->RollbackRetaining();
-        throw;
-    }
+    return EditProtokolDelnik(AProtocols);
 }
 
-bool TFormDelnik::EditProtocol()
+void TFormDelnik::ProtocolLocated(TProtocol *AProtocol)
 {
-    return EditProtokolDelnik(*pFIBDataSetProtokoly);
-}
-
-QStandardItem *TFormDelnik::NewProtocol()
-{
-    const TCustomer customer = GetSelectedCustomer();
-    db::DataSet &row = *pFIBDataSetProtokoly;
-    row.SetValue(QStringLiteral("ZO"), customer.ZO);
-    row.SetValue(QStringLiteral("DIVIZE"), customer.Divize);
-    row.SetValue(QStringLiteral("EVCISLO"), customer.EvCislo);
-    if (!EditProtokolDelnik(row))
-        return nullptr;
-    // The row as stored, with its year.
-    row.Refresh();
-    QStandardItem *year = AddYearNode(row.Value(QStringLiteral("C_ROK")).toInt(), pFIBDataSetProtokoly);
-    return AddProtocolNode(year, ProtocolClass<TProtocolDelnici>(), pFIBDataSetProtokoly);
-}
-
-bool TFormDelnik::LocateProtocol(QStandardItem *ANode)
-{
-    auto *protocol = IsProtocolNode(ANode) ? dynamic_cast<TProtocolDelnici *>(GetNodeProtocol(ANode)) : nullptr;
-    bool found = false;
-    if (protocol && pFIBDataSetProtokoly->Active()) {
-        const TCustomer c = protocol->GetCustomer();
-        pFIBDataSetProtokoly->First();
-        found = pFIBDataSetProtokoly->Locate(QStringLiteral("ZO;DIVIZE;EVCISLO;PROTOKOL"),
-                                             {c.ZO, c.Divize, c.EvCislo, protocol->GetProtocolNumber()});
-    }
-    if (!found) {
-        static_cast<TMLookupComboBox *>(cxlcbOrganizace)->SetKeyValue(QVariant());
-        sbProtocol->clear();
-        return false;
-    }
-    static_cast<TMLookupComboBox *>(cxlcbOrganizace)->SetKeyValue(protocol->Organizace());
-    const QDate date = pFIBDataSetProtokoly->Value(QStringLiteral("DATUMZKOUSKY")).toDate();
-    sbProtocol->setText(pFIBDataSetProtokoly->Value(QStringLiteral("ZKOUSKA")).toString().trimmed() +
-                        QStringLiteral(", ") + QLocale().toString(date, QLocale::ShortFormat));
-    return true;
+    const auto *protocol = dynamic_cast<const TProtocolDelnici *>(AProtocol);
+    static_cast<TMLookupComboBox *>(cxlcbOrganizace)->SetKeyValue(protocol ? QVariant(protocol->Organizace()) : QVariant());
 }
 
 bool TFormDelnik::CheckPassedExam(bool &AUpdateSeries)
@@ -403,14 +329,6 @@ void TFormDelnik::SaveZkouska()
     protocol->Refresh(true);
 }
 
-QString TFormDelnik::GetCourseName() const
-{
-    const TProtocolDelnici *protocol = SelectedDelnici();
-    if (!protocol)
-        return QString();
-    return QStringLiteral("Zaškolení pracovníků \"") + protocol->Zkouska() + QLatin1Char('"');
-}
-
 QString TFormDelnik::CardsReportName()
 {
     return WendlorRegistry().PrintCardsDelniciRotated() ? QStringLiteral("EV$KARTICKY_ZASKOLENEHO_PRACOVNIKA_ROT")
@@ -436,24 +354,17 @@ void TFormDelnik::DoPrint(const QVariant &AParams, bool APreview)
                                          {settings.PrintCardsDelniciLeft(), settings.PrintCardsDelniciTop()}));
         break;
     }
-    case 4: {
-        if (!protocol)
-            break;
-        const QString exams =
-            QStringLiteral("select AP.*, AP.ORGANIZACE as ZAMESTNAVATEL, O.C_JMENO,\r\n") + MDBQuotedStr(GetCourseName()) +
-            QStringLiteral(" as ZKOUSKA\r\nfrom ADELNICI as AP\r\ninner join OSOBNI O\r\non O.IDSVARECE = AP.IDSVARECE\r\n"
-                           "where ZO = :ZO and DIVIZE = :DIVIZE and EVCISLO = :EVCISLO and PROTOKOL = :PROTOKOL\r\n"
-                           "order by O.PRIJMENI, AP.IDSVARECE");
-        PrintClassBook(*this, ClassBookProtocolSQL(cClassBookProtocolSQL, *protocol), exams, APreview);
+    case 4:
+        PrintCourseClassBook(cClassBookProtocolSQL, QStringLiteral("ADELNICI"), QStringLiteral("AP.ORGANIZACE as ZAMESTNAVATEL, "),
+                             APreview);
         break;
-    }
     case 6:
         if (protocol)
             PrintReportFIB(MainProgress(), QStringLiteral("EV$SEZNAM_UCASTNIKU_KURZU_ZASKOLENI"),
                            protocol->GetProtocolReportParams(), APreview);
         break;
     default:
-        TFormZkouska705::DoPrint(AParams, APreview);
+        TFormZkouska705Course::DoPrint(AParams, APreview);
         break;
     }
 }

@@ -5,26 +5,24 @@
 // certificate card. Prints: protocol, certificates, cards, class book,
 // list of participants. These protocols are not sent to the national body.
 
-#include "protocols/UZkouska705.h"
+#include "protocols/UZkouska705Course.h"
 
 class QCheckBox;
 class QComboBox;
 
-class TProtocolDelnici : public TProtocol705
+class TProtocolDelnici : public TProtocol705Course
 {
 public:
-    using TProtocol705::TProtocol705;
+    using TProtocol705Course::TProtocol705Course;
     void Assign(const TProtocol &ASource) override;
-    // TProtocol705's reading, then ORGANIZACE, ZKOUSKA (trimmed) and ANBID.
+    // The course protocol's reading, then ORGANIZACE (trimmed) and ANBID.
     void Refresh(bool ARefreshDataset) override;
-    QString GetCaption() const override;
     bool GetCanUnlock() const override { return !GetExported(); }
     QString GetHint() const override;
     int GetImageIndex() const override;
 
     bool GetExported() const;
     const QString &Organizace() const { return FOrganizace; }
-    const QString &Zkouska() const { return FZkouska; }
 
 protected:
     std::unique_ptr<TProtocol> NewInstance() const override { return std::make_unique<TProtocolDelnici>(); }
@@ -32,26 +30,19 @@ protected:
 private:
     QVariant FANBID;
     QString FOrganizace;
-    QString FZkouska;
 };
 
-class TFormDelnik : public TFormZkouska705
+class TFormDelnik : public TFormZkouska705Course
 {
     Q_OBJECT
 public:
     explicit TFormDelnik(QWidget *AParent = nullptr);
 
     void cbxOdberChange() override;
-    void LoadProtocols() override;
     void ClearWelder() override;
     bool EditZkouska() override;
     void WelderLoaded(bool ALoaded, bool AForeigner, const QString &AState) override;
-    bool DeleteProtocol() override;
-    bool EditProtocol() override;
-    QStandardItem *NewProtocol() override;
-    bool LocateProtocol(QStandardItem *ANode) override;
     void SaveZkouska() override;
-    QString GetCourseName() const override;
 
     // "Prospěl" ticked: the next certificate and exam numbers; unticked:
     // both emptied.
@@ -73,13 +64,17 @@ public:
 
 protected:
     void DoPrint(const QVariant &AParams, bool APreview) override;
+    bool EditHeader(db::DataSet &AProtocols) override;
+    TProtocolClass CourseProtocolClass() const override { return ProtocolClass<TProtocolDelnici>(); }
+    QString CourseTitle() const override { return QStringLiteral("Zaškolení pracovníků"); }
+    // The organisation box shows the protocol's organisation.
+    void ProtocolLocated(TProtocol *AProtocol) override;
 
 private:
     // The passed exam's checks before it is written; false when the user
     // chose to correct the certificate number. AUpdateSeries: whether the
     // certificate series takes the typed number.
     bool CheckPassedExam(bool &AUpdateSeries);
-    TProtocolDelnici *SelectedDelnici() const;
 };
 
 // Opens the list window or brings it to the front.

@@ -8,13 +8,11 @@
 #include "core/UMEditRepository.h"
 #include "core/UMLookupComboBox.h"
 #include "core/base/MEUtils.h"
-#include "dbadmin/UMDBSqlText.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "protocols/UClassBook.h"
 #include "protocols/UCloseProtocolZakladni.h"
 #include "protocols/UEditProtokolZakladni.h"
 #include "protocols/UOpravaZakladni.h"
@@ -92,50 +90,32 @@ const QString cClassBookProtocolSQL = QStringLiteral(
 
 const QString cCISLOZKOUSKY = QStringLiteral("CISLOZKOUSKY");
 
-IMDBProgress *MainProgress()
-{
-    TDM1 *dm = DM1();
-    return dm && dm->MainWindow() ? dm->MainWindow()->Progress() : nullptr;
-}
-
 } // namespace
 
 // ================================================================ protocol
 
 void TProtocolZakladni::Assign(const TProtocol &ASource)
 {
-    TProtocol705::Assign(ASource);
-    if (const auto *own = dynamic_cast<const TProtocolZakladni *>(&ASource)) {
+    TProtocol705Course::Assign(ASource);
+    if (const auto *own = dynamic_cast<const TProtocolZakladni *>(&ASource))
         FExaminer = own->FExaminer;
-        FZkouska = own->FZkouska;
-    }
 }
 
 void TProtocolZakladni::Refresh(bool ARefreshDataset)
 {
-    TProtocol705::Refresh(ARefreshDataset);
+    TProtocol705Course::Refresh(ARefreshDataset);
     QVariant value;
     if (ReadField(QStringLiteral("PREDSEDA"), value))
         FExaminer = value.toString().trimmed();
-    if (ReadField(QStringLiteral("ZKOUSKA"), value))
-        FZkouska = value.toString().trimmed();
-}
-
-QString TProtocolZakladni::GetCaption() const
-{
-    const QString caption = TProtocol705::GetCaption();
-    if (GetNodeType() != ntProtocol)
-        return caption;
-    return caption + QStringLiteral(" - \"") + FZkouska + QLatin1Char('"');
 }
 
 QString TProtocolZakladni::GetHint() const
 {
     if (GetNodeType() != ntProtocol)
-        return TProtocol705::GetHint();
+        return TProtocol705Course::GetHint();
     QString hint = QStringLiteral("Protokol č.: %1\r\nOznačení zkoušky: %2\r\nDatum zkoušky: %3\r\n")
                        .arg(GetProtocolNumber())
-                       .arg(FZkouska, QLocale().toString(GetDate().date(), QLocale::ShortFormat));
+                       .arg(Zkouska(), QLocale().toString(GetDate().date(), QLocale::ShortFormat));
     if (!FExaminer.isEmpty())
         hint += QStringLiteral("Zkušební orgán: ") + FExaminer + QStringLiteral("\r\n");
     return hint + QStringLiteral("Počet zkoušek: ") + QString::number(GetRecordCount());
@@ -143,7 +123,7 @@ QString TProtocolZakladni::GetHint() const
 
 // ================================================================== window
 
-TFormZakladni::TFormZakladni(QWidget *AParent) : TFormZkouska705(AParent)
+TFormZakladni::TFormZakladni(QWidget *AParent) : TFormZkouska705Course(AParent)
 {
     setWindowTitle(QStringLiteral("Základní kurzy"));
     FAllowSchool = true;
@@ -188,7 +168,7 @@ TFormZakladni::TFormZakladni(QWidget *AParent) : TFormZkouska705(AParent)
 
 void TFormZakladni::InitForm()
 {
-    TFormZkouska705::InitForm();
+    TFormZkouska705Course::InitForm();
     pFIBDataSetProtokoly->SetUpdateTable(QStringLiteral("APROTOKOLYZAKLADNI"));
     pFIBDataSetZkousky->SetUpdateTable(QStringLiteral("AZAKLADNI"));
     ClearWelder();
@@ -197,13 +177,8 @@ void TFormZakladni::InitForm()
 
 void TFormZakladni::RefreshForm()
 {
-    TFormZkouska705::RefreshForm();
+    TFormZkouska705Course::RefreshForm();
     ActionPreviewZkList->setEnabled(pFIBDataSetZkousky->Active() && !pFIBDataSetZkousky->IsEmpty());
-}
-
-TProtocolZakladni *TFormZakladni::SelectedZakladni() const
-{
-    return dynamic_cast<TProtocolZakladni *>(GetSelectedProtocol());
 }
 
 int TFormZakladni::NextExamNumber()
@@ -214,27 +189,25 @@ int TFormZakladni::NextExamNumber()
 
 void TFormZakladni::LoadProtocols()
 {
-    TFormZkouska705::LoadProtocols();
-    const TCustomer school = GetSelectedCustomer();
-    cxteCisloZkousky->setText(school.ToString() + QLatin1Char('/'));
+    cxteCisloZkousky->setText(GetSelectedCustomer().ToString() + QLatin1Char('/'));
     cxmeCisloZkousky->setText(QString::number(NextExamNumber()));
-    FillProtocolTree(ProtocolClass<TProtocolZakladni>());
+    TFormZkouska705Course::LoadProtocols();
 }
 
 void TFormZakladni::ClearWelder()
 {
-    TFormZkouska705::ClearWelder();
+    TFormZkouska705Course::ClearWelder();
     static_cast<TMLookupComboBox *>(cxlcbZamestnavatel)->SetKeyValue(QVariant());
 }
 
 bool TFormZakladni::EditZkouska()
 {
-    return TFormZkouska705::EditZkouska() && CorrectZakladniExam(*pFIBDataSetZkousky);
+    return TFormZkouska705Course::EditZkouska() && CorrectZakladniExam(*pFIBDataSetZkousky);
 }
 
 void TFormZakladni::WelderLoaded(bool ALoaded, bool AForeigner, const QString &AState)
 {
-    TFormZkouska705::WelderLoaded(ALoaded, AForeigner, AState);
+    TFormZkouska705Course::WelderLoaded(ALoaded, AForeigner, AState);
     if (!ALoaded || !pFIBDataSetOsobni->Active() || pFIBDataSetOsobni->IsEmpty())
         return;
     cxcbxVydatPrukaz->setChecked(pFIBDataSetOsobni->Value(QStringLiteral("PRUKAZ1")).isNull());
@@ -246,56 +219,9 @@ void TFormZakladni::WelderLoaded(bool ALoaded, bool AForeigner, const QString &A
         btnSave->setFocus();
 }
 
-bool TFormZakladni::DeleteProtocol()
+bool TFormZakladni::EditHeader(db::DataSet &AProtocols)
 {
-    try {
-        pFIBDataSetProtokoly->Delete();
-        pFIBTransactionProtokoly->CommitRetaining();
-        return true;
-    } catch (...) {
-        if (pFIBTransactionProtokoly->Active())
-            pFIBTransactionProtokoly->RollbackRetaining();
-        throw;
-    }
-}
-
-bool TFormZakladni::EditProtocol()
-{
-    return EditProtokolZakladni(*pFIBDataSetProtokoly);
-}
-
-QStandardItem *TFormZakladni::NewProtocol()
-{
-    const TCustomer school = GetSelectedCustomer();
-    db::DataSet &row = *pFIBDataSetProtokoly;
-    row.SetValue(QStringLiteral("ZO"), school.ZO);
-    row.SetValue(QStringLiteral("DIVIZE"), school.Divize);
-    row.SetValue(QStringLiteral("EVCISLO"), school.EvCislo);
-    if (!EditProtokolZakladni(row))
-        return nullptr;
-    row.Refresh();
-    QStandardItem *year = AddYearNode(row.Value(QStringLiteral("C_ROK")).toInt(), pFIBDataSetProtokoly);
-    return AddProtocolNode(year, ProtocolClass<TProtocolZakladni>(), pFIBDataSetProtokoly);
-}
-
-bool TFormZakladni::LocateProtocol(QStandardItem *ANode)
-{
-    TProtocol *protocol = IsProtocolNode(ANode) ? GetNodeProtocol(ANode) : nullptr;
-    bool found = false;
-    if (protocol && pFIBDataSetProtokoly->Active()) {
-        const TCustomer c = protocol->GetCustomer();
-        pFIBDataSetProtokoly->First();
-        found = pFIBDataSetProtokoly->Locate(QStringLiteral("ZO;DIVIZE;EVCISLO;PROTOKOL"),
-                                             {c.ZO, c.Divize, c.EvCislo, protocol->GetProtocolNumber()});
-    }
-    if (!found) {
-        sbProtocol->clear();
-        return false;
-    }
-    const QDate date = pFIBDataSetProtokoly->Value(QStringLiteral("DATUMZKOUSKY")).toDate();
-    sbProtocol->setText(pFIBDataSetProtokoly->Value(QStringLiteral("ZKOUSKA")).toString().trimmed() +
-                        QStringLiteral(", ") + QLocale().toString(date, QLocale::ShortFormat));
-    return true;
+    return EditProtokolZakladni(AProtocols);
 }
 
 void TFormZakladni::SaveZkouska()
@@ -398,14 +324,6 @@ void TFormZakladni::CloseZakladniProtocol()
         CloseProtocolAction();
 }
 
-QString TFormZakladni::GetCourseName() const
-{
-    const TProtocolZakladni *protocol = SelectedZakladni();
-    if (!protocol)
-        return QString();
-    return QStringLiteral("Základní kurz svařování \"") + protocol->Zkouska() + QLatin1Char('"');
-}
-
 TReportParams TFormZakladni::ProtocolVariables() const
 {
     TProtocol *protocol = GetSelectedProtocol();
@@ -429,24 +347,16 @@ void TFormZakladni::DoPrint(const QVariant &AParams, bool APreview)
                        kind == 0 ? QStringLiteral("EV$PROTOKOL_ZAKLADNI_ZKOUSKY") : QStringLiteral("EV$ZKUSEBNI_LIST_ZAKLADNI"),
                        ProtocolVariables(), APreview);
         break;
-    case 4: {
-        if (!protocol)
-            break;
-        const QString exams =
-            QStringLiteral("select AP.*, O.C_JMENO,\r\n") + MDBQuotedStr(GetCourseName()) +
-            QStringLiteral(" as ZKOUSKA\r\nfrom AZAKLADNI as AP\r\ninner join OSOBNI O\r\non O.IDSVARECE = AP.IDSVARECE\r\n"
-                           "where ZO = :ZO and DIVIZE = :DIVIZE and EVCISLO = :EVCISLO and      PROTOKOL = :PROTOKOL\r\n"
-                           "order by O.PRIJMENI, AP.IDSVARECE");
-        PrintClassBook(*this, ClassBookProtocolSQL(cClassBookProtocolSQL, *protocol), exams, APreview);
+    case 4:
+        PrintCourseClassBook(cClassBookProtocolSQL, QStringLiteral("AZAKLADNI"), QString(), APreview);
         break;
-    }
     case 6:
         if (protocol)
             PrintReportFIB(MainProgress(), QStringLiteral("EV$SEZNAM_UCASTNIKU_KURZU_ZAKLADNI"),
                            protocol->GetProtocolReportParams(), true);
         break;
     default:
-        TFormZkouska705::DoPrint(AParams, APreview);
+        TFormZkouska705Course::DoPrint(AParams, APreview);
         break;
     }
 }

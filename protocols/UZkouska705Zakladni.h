@@ -6,32 +6,28 @@
 // assigned before the protocol or exam sheet is printed and before the
 // protocol is closed.
 
-#include "protocols/UZkouska705.h"
+#include "protocols/UZkouska705Course.h"
 
 class QCheckBox;
 class QComboBox;
 
-class TProtocolZakladni : public TProtocol705
+class TProtocolZakladni : public TProtocol705Course
 {
 public:
-    using TProtocol705::TProtocol705;
+    using TProtocol705Course::TProtocol705Course;
     void Assign(const TProtocol &ASource) override;
-    // TProtocol705's reading, then PREDSEDA (trimmed) and ZKOUSKA.
+    // The course protocol's reading, then PREDSEDA (trimmed).
     void Refresh(bool ARefreshDataset) override;
-    QString GetCaption() const override;
     QString GetHint() const override;
-
-    const QString &Zkouska() const { return FZkouska; }
 
 protected:
     std::unique_ptr<TProtocol> NewInstance() const override { return std::make_unique<TProtocolZakladni>(); }
 
 private:
     QString FExaminer;
-    QString FZkouska;
 };
 
-class TFormZakladni : public TFormZkouska705
+class TFormZakladni : public TFormZkouska705Course
 {
     Q_OBJECT
 public:
@@ -44,12 +40,7 @@ public:
     void ClearWelder() override;
     bool EditZkouska() override;
     void WelderLoaded(bool ALoaded, bool AForeigner, const QString &AState) override;
-    bool DeleteProtocol() override;
-    bool EditProtocol() override;
-    QStandardItem *NewProtocol() override;
-    bool LocateProtocol(QStandardItem *ANode) override;
     void SaveZkouska() override;
-    QString GetCourseName() const override;
 
     // The exams of the selected protocol without a number get the next
     // numbers of the school's series in the order they were entered, after
@@ -69,9 +60,11 @@ public:
 
 protected:
     void DoPrint(const QVariant &AParams, bool APreview) override;
+    bool EditHeader(db::DataSet &AProtocols) override;
+    TProtocolClass CourseProtocolClass() const override { return ProtocolClass<TProtocolZakladni>(); }
+    QString CourseTitle() const override { return QStringLiteral("Základní kurz svařování"); }
 
 private:
-    TProtocolZakladni *SelectedZakladni() const;
     // ZO, DIVIZE, EVCISLO, PROTOKOL of the selected protocol.
     TReportParams ProtocolVariables() const;
 };

@@ -5,7 +5,6 @@
 #include "report_capture.h"
 
 #include "core/UMReportScriptFunctions.h"
-#include "dbadmin/UMDBSqlText.h"
 #include "protocols/UClassBook.h"
 
 #include <QTableView>
@@ -59,10 +58,7 @@ protected:
 
     QString ExamsSQL() const
     {
-        return QStringLiteral("select AP.*, O.C_JMENO,\r\n") + MDBQuotedStr(Book().GetCourseName()) +
-               QStringLiteral(" as ZKOUSKA\r\nfrom APERIODY as AP\r\ninner join OSOBNI O\r\non O.IDSVARECE = AP.IDSVARECE\r\n"
-                              "where ZO = :ZO and DIVIZE = :DIVIZE and EVCISLO = :EVCISLO and PROTOKOL = :PROTOKOL\r\n"
-                              "order by O.PRIJMENI, AP.IDSVARECE");
+        return ClassBookExamsSQL(QStringLiteral("APERIODY"), QString(), Book().GetCourseName());
     }
 
     QString Print(const QString &AExamsSQL)
@@ -87,8 +83,14 @@ TEST_F(ClassBookTest, PrintsTheProtocolAndItsParticipantsWithAnApostropheInTheTi
     EXPECT_LT(text.indexOf(QStringLiteral("DVOŘÁK")), text.indexOf(QStringLiteral("NOVÁK")));
 }
 
-TEST_F(ClassBookTest, TheProtocolTextHoldsOnlyIntegers)
+TEST_F(ClassBookTest, TheTextsHoldOnlyIntegersAndQuotedLiterals)
 {
+    const QString exams = ExamsSQL();
+    EXPECT_TRUE(exams.contains(QStringLiteral("'Zaškolení pracovníků \"O''Brien 111 W01\"' as ZKOUSKA")))
+        << exams.toStdString();
+    // A name holding a placeholder stays text.
+    EXPECT_TRUE(ClassBookExamsSQL(QStringLiteral("APERIODY"), QString(), QStringLiteral("%1 %2"))
+                    .contains(QStringLiteral("'%1 %2' as ZKOUSKA")));
     const QString sql = ClassBookProtocolSQL(cProtocolSQL, *Book().GetSelectedProtocol());
     EXPECT_TRUE(sql.endsWith(QStringLiteral("where APP.ZO = 1 and APP.DIVIZE = 0 and APP.EVCISLO = 7 and APP.PROTOKOL = 3")))
         << sql.toStdString();
