@@ -11,6 +11,7 @@
 #include "core/UMReportScriptFunctions.h"
 #include "core/base/UWendlorRegistry.h"
 #include "protocols/UEditProtokolDelnik.h"
+#include "protocols/UOpravaDelnika.h"
 #include "protocols/UProtocolPresets.h"
 #include "protocols/UZkouska705Delnik.h"
 
@@ -274,6 +275,98 @@ TEST_F(DelnikWindowTest, ExamNumbersContinueAcrossTheTechnologistsProtocols)
               QStringLiteral("A000042"));
     EXPECT_EQ(Delnik->cxmeCisloZkousky->text(), QStringLiteral("11")) << "the next one is proposed";
     EXPECT_TRUE(Questions.Asked.empty()) << "one above the series asks nothing";
+}
+
+TEST_F(DelnikWindowTest, SaveChecksTheCertificateAndItsSeriesAndFailsWhole)
+{
+    AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("NOVÁK"), 11);
+    const qint64 dvorak = AddWelder(QStringLiteral("7001010009"), QLatin1Char('1'), QStringLiteral("DVOŘÁK"), 22);
+    AddDelnikProtocol(7, 1, QStringLiteral("ZP 111 W01"), QDate(2024, 1, 1));
+    AddDelnikExam(7, 1, dvorak, 1, 1, QStringLiteral("A000050"));
+    Exec(QStringLiteral("update TECHNOLOGOVE set OSVEDCENI_ZASKOLENI = 'A000041' where EVCISLO = 7"));
+    // A write the database refuses: the exam of certificate A000070.
+    Exec(QStringLiteral("create exception TEST_REFUSED 'refused'"));
+    Exec(QStringLiteral("grant usage on exception TEST_REFUSED to public"));
+    Exec(QStringLiteral("create trigger TEST_REFUSE_EXAM for ADELNICI before insert as begin "
+                        "if (new.OSVEDCENI = 'A000070') then exception TEST_REFUSED; end"));
+    OpenDelnik();
+    Delnik->SelectNode(DelnikNode(1));
+
+    struct Case
+    {
+        const char *Name;
+        QString Osvedceni;
+        std::deque<int> Answers;
+        QStringList Questions;
+        bool Saved;
+        QString Series;
+        bool Error;
+    };
+    const QString duplicate = QStringLiteral("Číslo osvědčení A000050 již bylo vydáno svářeči DVOŘÁK Jan, chcete opravit číslo osvědčení ?");
+    const Case cases[] = {
+        {"duplicate, correct it", QStringLiteral("A000050"), {MEMsgResult::idYes}, {duplicate}, false, QStringLiteral("A000041"), false},
+        {"off the series, keep it", QStringLiteral("A000060"), {MEMsgResult::idNo},
+         {QStringLiteral("Chcete přenastavit číselnou řadu osvědčení na A000060 ? Původní řada je A000041.")}, true,
+         QStringLiteral("A000041"), false},
+        {"refused write", QStringLiteral("A000070"), {MEMsgResult::idYes},
+         {QStringLiteral("Chcete přenastavit číselnou řadu osvědčení na A000070 ? Původní řada je A000041.")}, false,
+         QStringLiteral("A000041"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from ADELNICI where IDSVARECE = 11"));
+        Questions.Asked.clear();
+        Questions.Answers = c.Answers;
+        Delnik->cxmeRC->setText(QStringLiteral("ID 11"));
+        ASSERT_TRUE(Delnik->LoadWelder());
+        static_cast<TMLookupComboBox *>(Delnik->cxlcbOrganizace)->SetKeyValue(QStringLiteral("KOVO a.s."));
+        Delnik->cxmeOsvedceni->setText(c.Osvedceni);
+        const QString error = testsupport::ErrorOf([&] {
+            try {
+                Delnik->SaveZkouskaAction();
+            } catch (const EAbort &) {
+            }
+        });
+        EXPECT_EQ(!error.isEmpty(), c.Error) << error.toStdString();
+        QStringList asked;
+        for (const TMEQuestion &q : Questions.Asked)
+            asked << q.Text;
+        EXPECT_EQ(asked, c.Questions);
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from ADELNICI where IDSVARECE = 11")).toInt(), c.Saved ? 1 : 0);
+        EXPECT_EQ(Value(QStringLiteral("select OSVEDCENI_ZASKOLENI from TECHNOLOGOVE where EVCISLO = 7")).toString(), c.Series);
+        Delnik->ClearWelder();
+    }
+}
+
+TEST_F(DelnikWindowTest, CorrectionDialogFollowsTheResult)
+{
+    const qint64 a = AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("NOVÁK"), 11);
+    AddDelnikProtocol(7, 1, QStringLiteral("ZP 111 W01"), QDate(2024, 1, 1));
+    AddDelnikExam(7, 1, a, 3, 1, QStringLiteral("A000003"));
+    OpenDelnik();
+    Delnik->SelectNode(DelnikNode(1));
+    db::DataSet &exams = *Delnik->pFIBDataSetZkousky;
+    exams.Edit();
+    TFormOpravaDelnika d;
+    d.Prepare(exams);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Oprava zaškoleného pracovníka"));
+    EXPECT_TRUE(d.cxDBcbxProspel->isChecked());
+    EXPECT_EQ(d.cxDBmeOsvedceni->text(), QStringLiteral("A000003"));
+    d.cxDBcbxProspel->click();
+    EXPECT_FALSE(d.cxDBmeOsvedceni->isEnabled());
+    EXPECT_TRUE(d.cxDBmeOsvedceni->text().isEmpty());
+    EXPECT_TRUE(d.cxDBteCisloZkousky->text().isEmpty());
+    static_cast<TMLookupComboBox *>(d.cxDBlcbOrganizace)->SetKeyValue(QVariant());
+    EXPECT_EQ(testsupport::ErrorOf([&] { d.Save(); }), QStringLiteral("Organizaci je nutno zadat"));
+    static_cast<TMLookupComboBox *>(d.cxDBlcbOrganizace)->SetKeyValue(QStringLiteral("KOVO a.s."));
+    d.cxDBcbxProspel->click();
+    EXPECT_EQ(testsupport::ErrorOf([&] { d.Save(); }), QStringLiteral("Číslo zkoušky je nutno zadat"));
+    d.cxDBcbxProspel->click();
+    d.Save();
+    EXPECT_EQ(d.ModalResult(), mrOk);
+    const QVariantList row = db::Statement::QueryValues(
+        Db->Db(), nullptr, QStringLiteral("select PROSPEL, CISLOZKOUSKY, OSVEDCENI from ADELNICI where IDSVARECE = 11"));
+    EXPECT_EQ(row, (QVariantList{0, QVariant(), QVariant()}));
 }
 
 TEST_F(DelnikWindowTest, FailedExamIsStoredWithoutNumbersAndCannotBeMarkedForPrinting)
