@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -141,8 +143,9 @@ TFormDelnik::TFormDelnik(QWidget *AParent) : TFormZkouska705Course(AParent)
     setWindowTitle(QStringLiteral("Zaškolení pracovníci"));
     FAllowTechnologist = true;
     UzavriProtokolProcedure = QStringLiteral("PROC_UZAVRIPROTOKOLDELNICI");
-    // Only the worker's trainings are shown beside the exam.
+    // Only the worker's trainings are shown beside the exam, without a tab.
     SetZakladniVisible(false);
+    cxGridD705->tabBar()->setVisible(false);
     pFIBDataSetProtokoly->SetSelectSQL(cProtocolsSQL);
     pFIBDataSetZkousky->SetSelectSQL(cExamsSQL);
     pFIBDataSetAccept->SetSelectSQL(cAcceptSQL);
