@@ -83,6 +83,23 @@ TEST_F(ClassBookTest, PrintsTheProtocolAndItsParticipantsWithAnApostropheInTheTi
     EXPECT_LT(text.indexOf(QStringLiteral("DVOŘÁK")), text.indexOf(QStringLiteral("NOVÁK")));
 }
 
+TEST_F(ClassBookTest, AProtocolWithoutHoursLeavesTheirLineOut)
+{
+    QString withoutHours = cProtocolSQL;
+    withoutHours.replace(QStringLiteral("       null as HODINTEORIE, null as HODINPRAXE,\r\n"), QString());
+    ASSERT_NE(withoutHours, cProtocolSQL);
+    QStringList errors;
+    SetMDBExceptionHandler([&](const std::exception &E) { errors << QString::fromUtf8(E.what()); });
+    const QString text = reporttest::PdfText(reporttest::CapturePreview([&] {
+        PrintClassBook(Book(), ClassBookProtocolSQL(withoutHours, *Book().GetSelectedProtocol()), ExamsSQL(), true);
+    }));
+    SetMDBExceptionHandler({});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("NOVÁK"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Hodin teorie")));
+    EXPECT_TRUE(Print(ExamsSQL()).contains(QStringLiteral("Hodin teorie")));
+}
+
 TEST_F(ClassBookTest, TheTextsHoldOnlyIntegersAndQuotedLiterals)
 {
     const QString exams = ExamsSQL();
