@@ -284,6 +284,18 @@ bool TFormDelnik::CheckPassedExam(bool &AUpdateSeries)
             AskYesNoFmt(QStringLiteral("Chcete přenastavit číselnou řadu osvědčení na %1 ? Původní řada je %2."), 0,
                         osvedceni, last.toString().trimmed());
     CheckControlFilled(cxmeCisloZkousky, QStringLiteral("Číslo zkoušky je nutno zadat"));
+    // The proposed exam number is checked again while the technologist's
+    // row is locked: another user may have saved it meanwhile.
+    QVariantMap params = CustomerKeyParams(GetSelectedCustomer());
+    params.insert(QStringLiteral("P_CISLOZKOUSKY"), cxmeCisloZkousky->text().trimmed().toInt());
+    if (db::Statement::QueryValue(DM1()->Database(), pFIBTransactionProtokoly.get(),
+                                  QStringLiteral("select count(*) from ADELNICI where ZO = :P_ZO and DIVIZE = :P_DIVIZE "
+                                                 "and EVCISLO = :P_EVCISLO and CISLOZKOUSKY = :P_CISLOZKOUSKY"),
+                                  params)
+            .toInt()
+        > 0)
+        RaiseControlDataErrorFmt(cxmeCisloZkousky, QStringLiteral("Číslo zkoušky %1 již v číselné řadě existuje"),
+                                 cxmeCisloZkousky->text().trimmed());
     return true;
 }
 

@@ -308,6 +308,7 @@ TEST_F(DelnikWindowTest, SaveChecksTheCertificateAndItsSeriesAndFailsWhole)
         {"off the series, keep it", QStringLiteral("A000060"), {MEMsgResult::idNo},
          {QStringLiteral("Chcete přenastavit číselnou řadu osvědčení na A000060 ? Původní řada je A000041.")}, true,
          QStringLiteral("A000041"), false},
+        {"exam number used meanwhile", QStringLiteral("A000042"), {}, {}, false, QStringLiteral("A000041"), true},
         {"refused write", QStringLiteral("A000070"), {MEMsgResult::idYes},
          {QStringLiteral("Chcete přenastavit číselnou řadu osvědčení na A000070 ? Původní řada je A000041.")}, false,
          QStringLiteral("A000041"), true},
@@ -321,6 +322,8 @@ TEST_F(DelnikWindowTest, SaveChecksTheCertificateAndItsSeriesAndFailsWhole)
         ASSERT_TRUE(Delnik->LoadWelder());
         static_cast<TMLookupComboBox *>(Delnik->cxlcbOrganizace)->SetKeyValue(QStringLiteral("KOVO a.s."));
         Delnik->cxmeOsvedceni->setText(c.Osvedceni);
+        // Exam number 1 is DVOŘÁK's already.
+        Delnik->cxmeCisloZkousky->setText(c.Osvedceni == QLatin1String("A000042") ? QStringLiteral("1") : QStringLiteral("2"));
         const QString error = testsupport::ErrorOf([&] {
             try {
                 Delnik->SaveZkouskaAction();
