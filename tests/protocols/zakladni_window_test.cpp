@@ -392,8 +392,8 @@ TEST_F(ZakladniWindowTest, CorrectionDialogCardNumberBoxes)
     };
     const Step steps[] = {
         {"loaded", [] {}, true, true, true},
-        {"untick issue", [&] { d.cxDBcbVydatPrukaz->setChecked(false); }, false, false, false},
-        {"tick issue", [&] { d.cxDBcbVydatPrukaz->setChecked(true); }, true, false, false},
+        {"no card", [&] { d.cxDBcbVydatPrukaz->setChecked(false); }, false, false, false},
+        {"a card again", [&] { d.cxDBcbVydatPrukaz->setChecked(true); }, true, false, false},
         {"tick number", [&] { d.cxcbPrukazNumber->setChecked(true); }, true, true, true},
     };
     for (const Step &s : steps) {
