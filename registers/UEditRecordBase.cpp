@@ -36,6 +36,8 @@ QDateEdit *CreateDateEdit(QWidget *AParent)
     return edit;
 }
 
+} // namespace
+
 // An editable drop-down offering the designations of a presets list.
 QComboBox *CreatePresetTextCombo(const QString &ADataSource, QWidget *AParent)
 {
@@ -56,8 +58,6 @@ QComboBox *CreatePresetTextCombo(const QString &ADataSource, QWidget *AParent)
     combo->setCurrentIndex(-1);
     return combo;
 }
-
-} // namespace
 
 TFormEditRecordBase::TFormEditRecordBase(TRecordDialogDef ADef, QWidget *AParent)
     : TFormModalDialog(AParent), FDef(std::move(ADef))

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QFormLayout;
 
 namespace db {
@@ -35,6 +36,10 @@ enum class TRecordEditorKind {
     PresetText, // editable QComboBox offering the ZKOUSKA column of the presets list Item
     Own,        // made by the dialog (CreateOwnEditor)
 };
+
+// An editable drop-down offering the designations (ZKOUSKA) of the presets
+// list ADataSource; any other text may be typed.
+QComboBox *CreatePresetTextCombo(const QString &ADataSource, QWidget *AParent);
 
 struct TRecordFieldDef
 {
