@@ -1,0 +1,8 @@
+#include "protocols/UEditProtokolPeriody.h"
+
+#include "core/UMNotBuiltYet.h"
+
+bool EditProtokolPeriody(db::DataSet &)
+{
+    RaiseNotBuiltYet();
+}
