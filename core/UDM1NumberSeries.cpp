@@ -4,6 +4,7 @@
 #include "platform/db/FbError.h"
 #include "platform/db/Statement.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -127,6 +128,65 @@ int TDM1NumberSeries::GetLastENProtocol(const TCustomer &ACustomer, db::Transact
 int TDM1NumberSeries::GetLastTNZProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction)
 {
     return LastProtocol(QStringLiteral("APROTOKOLYTNZ P"), ACustomer, ATransaction);
+}
+
+TCustomer TDM1NumberSeries::Lock705Series(const QString &ATable, const TCustomer &ACustomer,
+                                         db::Transaction *ATransaction, bool &AShared)
+{
+    // The table name goes into the statement text: only these three pass.
+    static const QHash<QString, QChar> tables{{QStringLiteral("APROTOKOLYPERIODY"), QLatin1Char('T')},
+                                              {QStringLiteral("APROTOKOLYDELNICI"), QLatin1Char('T')},
+                                              {QStringLiteral("APROTOKOLYZAKLADNI"), QLatin1Char('S')}};
+    const auto table = tables.constFind(ATable);
+    if (table == tables.constEnd())
+        throw Exception(QStringLiteral("Tabulka \"%1\" nemá číselnou řadu protokolů").arg(ATable));
+    TCustomer customer = ACustomer;
+    customer.CustType = *table;
+    AShared = IsSharedSeries(customer, ATransaction);
+    LockCustomers(ATransaction, customer, AShared);
+    return customer;
+}
+
+namespace {
+
+// The protocols of a customer's series: its own, or (shared) those of every
+// customer of its table that shares the series.
+QString Series705From(const QString &ATable, const TCustomer &ACustomer, bool AShared, QVariantMap &AParams)
+{
+    if (!AShared) {
+        AParams.insert(CustomerKeyParams(ACustomer));
+        return QStringLiteral("from %1 P\n%2").arg(ATable, KCustomerKeyCondition);
+    }
+    return QStringLiteral("from %1 P\ninner join\n%2 C\non C.ZO = P.ZO and C.DIVIZE = P.DIVIZE and "
+                          "C.EVCISLO = P.EVCISLO and C.SPOLCISELNARADA = 1")
+        .arg(ATable, CustomerTableName(ACustomer));
+}
+
+} // namespace
+
+int TDM1NumberSeries::GetLast705Protocol(const QString &ATable, const TCustomer &ACustomer,
+                                         db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    bool shared = false;
+    const TCustomer customer = Lock705Series(ATable, ACustomer, ATransaction, shared);
+    QVariantMap params;
+    const QString from = Series705From(ATable, customer, shared, params);
+    return db::Statement::QueryValue(FDatabase, ATransaction,
+                                     QStringLiteral("select coalesce(max(P.PROTOKOL), 0) as PROTOKOL\n") + from, params)
+        .toInt();
+}
+
+bool TDM1NumberSeries::Is705ProtocolUsed(const QString &ATable, const TCustomer &ACustomer, int AProtocol,
+                                         db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    bool shared = false;
+    const TCustomer customer = Lock705Series(ATable, ACustomer, ATransaction, shared);
+    QVariantMap params{{QStringLiteral("P_PROTOKOL"), AProtocol}};
+    QString from = Series705From(ATable, customer, shared, params);
+    from += shared ? QStringLiteral("\nwhere P.PROTOKOL = :P_PROTOKOL") : QStringLiteral(" and P.PROTOKOL = :P_PROTOKOL");
+    return db::Statement::QueryValue(FDatabase, ATransaction, QStringLiteral("select count(*)\n") + from, params).toInt() > 0;
 }
 
 QVariant TDM1NumberSeries::GetLastZakladniCisloZkousky(const TCustomer &ACustomer, db::Transaction *ATransaction)

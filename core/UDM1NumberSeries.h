@@ -29,6 +29,17 @@ public:
     int GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
     // The same over the railway (TNŽ) protocols.
     int GetLastTNZProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // The highest protocol number of a ČSN 05 0705 protocol table
+    // (APROTOKOLYPERIODY, APROTOKOLYDELNICI: technologists;
+    // APROTOKOLYZAKLADNI: schools) of the customer, or, when the customer
+    // shares its series (SPOLCISELNARADA = 1), over every customer of its
+    // table that shares it; 0 when there is none. Any other table raises.
+    int GetLast705Protocol(const QString &ATable, const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // Whether the number is already used in the customer's series of that
+    // table (its own protocols, or every sharing customer's): a number
+    // proposed earlier is checked again with it before the row is saved.
+    bool Is705ProtocolUsed(const QString &ATable, const TCustomer &ACustomer, int AProtocol,
+                           db::Transaction *ATransaction = nullptr);
     // The highest basic-exam number of the school, or of every school in
     // the shared series.
     QVariant GetLastZakladniCisloZkousky(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
@@ -62,6 +73,10 @@ private:
     void LockCustomers(db::Transaction *ATransaction, const TCustomer &ACustomer, bool AShared);
     bool IsSharedSeries(const TCustomer &ACustomer, db::Transaction *ATransaction);
     int LastProtocol(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction);
+    // The customer of a ČSN 05 0705 protocol table with the type of that
+    // table, and its series (own or shared), the rows locked.
+    TCustomer Lock705Series(const QString &ATable, const TCustomer &ACustomer, db::Transaction *ATransaction,
+                            bool &AShared);
     QVariant LastOsv(const QString &AColumn, const TCustomer &ACustomer, db::Transaction *ATransaction);
     void SetLastOsv(const QString &AColumn, const TCustomer &ACustomer, const QVariant &AValue,
                     db::Transaction *ATransaction);

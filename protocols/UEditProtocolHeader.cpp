@@ -1,0 +1,183 @@
+#include "protocols/UEditProtocolHeader.h"
+
+#include "core/MEExceptions.h"
+#include "core/UDM1.h"
+#include "core/UDM1NumberSeries.h"
+#include "core/UMImages.h"
+#include "core/base/MEUtils.h"
+#include "dbadmin/UMDBUtilsIntf.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString KNumberField = QStringLiteral("PROTOKOL");
+
+} // namespace
+
+TFormEditProtocolHeader::TFormEditProtocolHeader(TProtocolHeaderKind AKind, QWidget *AParent)
+    : TFormModalDialog(AParent), FKind(std::move(AKind))
+{
+    cxDBteProtokol = new QLineEdit(this);
+    cxDBteProtokol->setObjectName(QStringLiteral("cxDBteProtokol"));
+    cxDBteProtokol->setValidator(new QIntValidator(1, 999999999, cxDBteProtokol));
+    connect(cxDBteProtokol, &QLineEdit::textChanged, this, [this] { RefreshForm(); });
+
+    cxcbxUzavrit = new QCheckBox(QStringLiteral("Uzavřít protokol:"), this);
+    cxcbxUzavrit->setObjectName(QStringLiteral("cxcbxUzavrit"));
+    cxcbxUzavrit->setLayoutDirection(Qt::RightToLeft);
+
+    ActionSave = new QAction(MainImage(32), QStringLiteral("&OK"), this);
+    ActionSave->setObjectName(QStringLiteral("ActionSave"));
+    connect(ActionSave, &QAction::triggered, this, [this] { MDBGuarded([this] { Save(); }); });
+    ActionCancel = new QAction(MainImage(33), QStringLiteral("&Storno"), this);
+    ActionCancel->setObjectName(QStringLiteral("ActionCancel"));
+    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    ActionCloseProtocol = new QAction(QStringLiteral("U&zavřít"), this);
+    ActionCloseProtocol->setObjectName(QStringLiteral("ActionCloseProtocol"));
+    connect(ActionCloseProtocol, &QAction::triggered, this, [this] { MDBGuarded([this] { CloseProtocol(); }); });
+    addAction(ActionCloseProtocol);
+
+    FContent = new QVBoxLayout;
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cxcbxUzavrit);
+    bottom->addStretch();
+    for (QAction *action : {ActionSave, ActionCancel}) {
+        auto *button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bottom->addWidget(button);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(FContent, 1);
+    layout->addLayout(bottom);
+}
+
+TCustomer TFormEditProtocolHeader::Customer() const
+{
+    const db::DataSet &ds = *Dataset();
+    return TCustomer::Create(QString(FKind.CustType), ds.Value(QStringLiteral("ZO")).toInt(),
+                             ds.Value(QStringLiteral("DIVIZE")).toInt(), ds.Value(QStringLiteral("EVCISLO")).toInt());
+}
+
+void TFormEditProtocolHeader::Prepare(db::DataSet &AProtocols)
+{
+    SetDataset(&AProtocols);
+    Bindings().Bind(cxDBteProtokol, &AProtocols, KNumberField);
+    BindEditors(AProtocols);
+    if (IsNewRecord()) {
+        setWindowTitle(QStringLiteral("Nový protokol"));
+        TDM1NumberSeries series(*AProtocols.Database());
+        AProtocols.SetValue(KNumberField,
+                            series.GetLast705Protocol(FKind.Table, Customer(), AProtocols.UpdateTransaction()) + 1);
+        PrepareNewRow(AProtocols);
+        cxcbxUzavrit->setEnabled(false);
+        FOpenedNumber = QVariant();
+    } else {
+        setWindowTitle(EditCaption());
+        cxcbxUzavrit->setEnabled(AProtocols.Value(QStringLiteral("UZAVRENO")).toInt() == 0);
+        FOpenedNumber = AProtocols.Value(KNumberField);
+    }
+    cxcbxUzavrit->setChecked(false);
+    if (TDM1 *dm = DM1())
+        dm->SetChildrenFieldSize(*this);
+    Bindings().Load();
+    cxDBteProtokol->setFocus();
+    RefreshForm();
+}
+
+void TFormEditProtocolHeader::RefreshForm()
+{
+    ActionSave->setEnabled(!TMDataBindings::EditorValue(cxDBteProtokol).isNull());
+    TFormModalDialog::RefreshForm();
+}
+
+void TFormEditProtocolHeader::CheckNumberUnused()
+{
+    db::DataSet &ds = *Dataset();
+    const QVariant number = ds.Value(KNumberField);
+    if (number.isNull() || (!IsNewRecord() && number.toInt() == FOpenedNumber.toInt()))
+        return;
+    TDM1NumberSeries series(*ds.Database());
+    if (series.Is705ProtocolUsed(FKind.Table, Customer(), number.toInt(), ds.UpdateTransaction()))
+        RaiseControlDataErrorFmt(cxDBteProtokol, QStringLiteral("Protokol číslo %1 již v číselné řadě existuje"),
+                                 number.toInt());
+}
+
+void TFormEditProtocolHeader::Save()
+{
+    Bindings().Store();
+    if (!ValidateProtocol())
+        return;
+    CheckNumberUnused();
+    Dataset()->Post();
+    if (cxcbxUzavrit->isEnabled() && cxcbxUzavrit->isChecked()) {
+        // The header stays saved whatever happens to the close.
+        try {
+            CloseProtocol();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            MDBHandleException(e);
+        }
+    }
+    SetModalResult(mrOk);
+}
+
+void TFormEditProtocolHeader::CloseProtocol()
+{
+    db::DataSet &ds = *Dataset();
+    if (!AskYesNoFmt(QStringLiteral("Po uzavření nebude možno protokol upravit!\r\nOpravdu chcete uzavřít protokol %1?"),
+                     MEMsgFlags::mbDefButton2, ds.Value(KNumberField).toInt()))
+        Abort();
+    db::Transaction *transaction = ds.UpdateTransaction();
+    if (transaction)
+        transaction->EnsureStarted();
+    // The procedure's name is the kind's, never the data's.
+    db::Statement procedure(*ds.Database(), transaction,
+                            QStringLiteral("execute procedure %1(:P_ZO, :P_DIVIZE, :P_EVCISLO, :P_PROTOKOL)")
+                                .arg(FKind.CloseProcedure));
+    for (const QString &field : {QStringLiteral("ZO"), QStringLiteral("DIVIZE"), QStringLiteral("EVCISLO"), KNumberField})
+        procedure.SetParam(QStringLiteral("P_") + field, ds.Value(field));
+    ds.Edit();
+    ds.Post();
+    procedure.Execute();
+    procedure.Close();
+    ds.Refresh();
+}
+
+bool ExecuteProtocolHeader(TFormEditProtocolHeader &ADialog, db::DataSet &AProtocols)
+{
+    db::Transaction *transaction = AProtocols.UpdateTransaction();
+    try {
+        ADialog.Prepare(AProtocols);
+    } catch (...) {
+        AProtocols.Cancel();
+        if (transaction && transaction->Active())
+            transaction->RollbackRetaining();
+        throw;
+    }
+    if (ADialog.ShowModal() == mrOk) {
+        if (transaction && transaction->Active()) {
+            try {
+                transaction->CommitRetaining();
+            } catch (...) {
+                transaction->RollbackRetaining();
+                throw;
+            }
+        }
+        return true;
+    }
+    AProtocols.Cancel();
+    if (transaction && transaction->Active())
+        transaction->RollbackRetaining();
+    return false;
+}
