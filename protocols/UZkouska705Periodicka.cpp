@@ -15,6 +15,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "protocols/UClassBook.h"
 #include "protocols/UEditProtokolPeriody.h"
 #include "protocols/UOpravaPeriody.h"
 #include "protocols/UPeriodyANB.h"
@@ -137,7 +138,7 @@ QString PeriodyClassBookExamsSQL()
                           "order by O.PRIJMENI, AP.IDSVARECE");
 }
 
-QString PeriodyClassBookProtocolSQL(const TCustomer &ACustomer, int AProtocol)
+QString PeriodyClassBookProtocolFormat()
 {
     return QStringLiteral("select APP.*,%1 as TYPSYSTEMU,DATUMZKOUSKY as KURZOD,DATUMZKOUSKY as KURZDO,\r\n"
                           "       null as HODINTEORIE, null as HODINPRAXE,\r\n"
@@ -145,12 +146,7 @@ QString PeriodyClassBookProtocolSQL(const TCustomer &ACustomer, int AProtocol)
                           "from APROTOKOLYPERIODY as APP\r\n"
                           "inner join TECHNOLOGOVE T\r\n"
                           "on T.ZO = APP.ZO and T.DIVIZE = APP.DIVIZE and T.EVCISLO = APP.EVCISLO\r\n"
-                          "where APP.ZO = %2 and APP.DIVIZE = %3 and APP.EVCISLO = %4 and APP.PROTOKOL = %5")
-        .arg(0)
-        .arg(ACustomer.ZO)
-        .arg(ACustomer.Divize)
-        .arg(ACustomer.EvCislo)
-        .arg(AProtocol);
+                          "where APP.ZO = %2 and APP.DIVIZE = %3 and APP.EVCISLO = %4 and APP.PROTOKOL = %5");
 }
 
 TFormPeriody::TFormPeriody(QWidget *AParent) : TFormZkouska705(AParent)
@@ -618,18 +614,11 @@ void TFormPeriody::DoPrint(const QVariant &AParams, bool APreview)
 
 void TFormPeriody::PrintClassBook(bool APreview)
 {
-    ResyncProtocol();
     TProtocol *protocol = GetSelectedProtocol();
     if (!protocol)
         return;
-    TDM1 *dm = DM1();
-    PrintReportGrid(dm && dm->MainWindow() ? dm->MainWindow()->Progress() : nullptr, QStringLiteral("EV$TRIDNI_KNIHA"),
-                    *tvWelder, APreview, nullptr, fcrAll,
-                    MakeReportParams({QStringLiteral("NAZEV_KURZU"), QStringLiteral("SQL_PROTOCOL"),
-                                      QStringLiteral("SQL_EXAMS")},
-                                     {GetCourseName(),
-                                      PeriodyClassBookProtocolSQL(protocol->GetCustomer(), protocol->GetProtocolNumber()),
-                                      PeriodyClassBookExamsSQL()}));
+    ::PrintClassBook(*this, ClassBookProtocolSQL(PeriodyClassBookProtocolFormat(), *protocol), PeriodyClassBookExamsSQL(),
+                     APreview);
 }
 
 void ShowPeriody()

@@ -111,9 +111,9 @@ private:
 
 // The class book's exam query of the periodic safety exams.
 QString PeriodyClassBookExamsSQL();
-// The class book's protocol query of one periodic safety protocol: only
-// integers are put into the text.
-QString PeriodyClassBookProtocolSQL(const TCustomer &ACustomer, int AProtocol);
+// The class book's protocol query of the periodic safety protocols, with
+// the placeholders of ClassBookProtocolSQL (UClassBook).
+QString PeriodyClassBookProtocolFormat();
 
 // Opens the list window or brings it to the front.
 void ShowPeriody();
