@@ -7,9 +7,12 @@
 #include "core/UDMPrintReport.h"
 #include "core/UDMPrintReportGrid.h"
 #include "core/UMReportScriptFunctions.h"
+#include "core/base/UWendlorRegistry.h"
 #include "platform/report/ReportExport.h"
+#include "report_capture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -126,6 +129,49 @@ TEST_F(PeriodyReportsTest, CardsArePrintedForPassedExamsWhereTheSettingsPlaceThe
     const QPointF placed = CardCorner(PrintCards(true, 52, 30));
     EXPECT_NEAR(placed.x() - origin.x(), 52, 0.5);
     EXPECT_NEAR(placed.y() - origin.y(), 30, 0.5);
+}
+
+TEST_F(PeriodyReportsTest, TheWindowPrintsItsFourKindsFromTheChosenProtocol)
+{
+    struct Case
+    {
+        int Kind;
+        const char *Parts;
+        int Pages;
+    };
+    const Case cases[] = {
+        {0, "Protokol o doškolení a přezkoušení z bezpečnosti při svařování|ŠŤASTNÝ|A000042", 1},
+        {2, "A000042|DVOŘÁK|ČSN 05 0630", 1},
+        {4, "Doškolení a přezkoušení z bezpečnosti při svařování|DVOŘÁK|ŠŤASTNÝ", -1},
+        {6, "Seznam účastníků doškolení a přezkoušení z bezpečnosti|DVOŘÁK|ŠŤASTNÝ", 1},
+    };
+    // The card lies on an A4 sheet where the settings put it.
+    TWendlorRegistry &settings = WendlorRegistry();
+    const auto restore = qScopeGuard([&settings, a4 = settings.PrintCardsPeriodyA4(),
+                                      left = settings.PrintCardsPeriodyLeft(), top = settings.PrintCardsPeriodyTop()] {
+        settings.SetPrintCardsPeriodyA4(a4);
+        settings.SetPrintCardsPeriodyLeft(left);
+        settings.SetPrintCardsPeriodyTop(top);
+    });
+    WendlorRegistry().SetPrintCardsPeriodyA4(true);
+    WendlorRegistry().SetPrintCardsPeriodyLeft(60);
+    WendlorRegistry().SetPrintCardsPeriodyTop(20);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const report::PreparedPages pages = reporttest::CapturePreview([&] { Periody->PrintReport(c.Kind, true); });
+        ASSERT_GT(pages.Count(), 0);
+        if (c.Pages > 0) {
+            EXPECT_EQ(pages.Count(), c.Pages);
+        }
+        const QString text = reporttest::PdfText(pages);
+        for (const QString &part : QString::fromUtf8(c.Parts).split(QLatin1Char('|')))
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+        if (c.Kind == 2) {
+            const QPointF corner = CardCorner(pages);
+            EXPECT_NEAR(corner.x(), 60, 0.5);
+            EXPECT_NEAR(corner.y(), 20, 0.5);
+        }
+    }
 }
 
 } // namespace
