@@ -30,6 +30,16 @@ const QString cProtocolKey = QStringLiteral("ZO = :P_ZO and DIVIZE = :P_DIVIZE a
                              AProtocol));
 }
 
+// A local write that only a row not yet sent takes ("... and ANBID is
+// null"): no row means the protocol was sent meanwhile.
+void WriteUnsent(db::Statement &AStatement, const QVariantMap &AParams, int AProtocol)
+{
+    AStatement.SetParams(AParams);
+    AStatement.Execute();
+    if (AStatement.RowsAffected() == 0)
+        RaiseAlreadySent(AProtocol);
+}
+
 // The declared character length of the server's D705 column.
 int ServerD705Size(db::Attachment &AServer, db::Transaction &ATransaction)
 {
@@ -159,10 +169,7 @@ int SendProtocolToANB(TDMANB &AANB, const QString &APIN, const TCustomer &ACusto
         db::Statement close(local, &tr,
                             QStringLiteral("update APROTOKOLYPERIODY set UZAVRENO = 1 where %1 and ANBID is null")
                                 .arg(cProtocolKey));
-        close.SetParams(key);
-        close.Execute();
-        if (close.RowsAffected() == 0)
-            RaiseAlreadySent(AProtocol);
+        WriteUnsent(close, key, AProtocol);
 
         const QVariantList header = db::Statement::QueryValues(
             local, &tr,
@@ -185,10 +192,7 @@ int SendProtocolToANB(TDMANB &AANB, const QString &APIN, const TCustomer &ACusto
         db::Statement mark(local, &tr,
                            QStringLiteral("update APROTOKOLYPERIODY set ANBID = :P_ANBID where %1 and ANBID is null")
                                .arg(cProtocolKey));
-        mark.SetParams(marked);
-        mark.Execute();
-        if (mark.RowsAffected() == 0)
-            RaiseAlreadySent(AProtocol);
+        WriteUnsent(mark, marked, AProtocol);
 
         const int size = ServerD705Size(server, tr);
         QStringList columns{QStringLiteral("IDPROTOKOLU"), QStringLiteral("D705")};
@@ -215,10 +219,8 @@ int SendProtocolToANB(TDMANB &AANB, const QString &APIN, const TCustomer &ACusto
             insertExam.Execute();
             const QVariant examID = insertExam.Value(0);
             insertExam.Close();
-            markExam.SetParams({{QStringLiteral("P_ANBID"), examID}, {QStringLiteral("P_ID"), exam.value(QStringLiteral("ID"))}});
-            markExam.Execute();
-            if (markExam.RowsAffected() == 0)
-                RaiseAlreadySent(AProtocol);
+            WriteUnsent(markExam, {{QStringLiteral("P_ANBID"), examID}, {QStringLiteral("P_ID"), exam.value(QStringLiteral("ID"))}},
+                        AProtocol);
             ++exams;
         }
         tr.Commit();

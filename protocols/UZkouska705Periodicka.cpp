@@ -5,6 +5,7 @@
 #include "core/UDMPrintReport.h"
 #include "core/UDMPrintReportGrid.h"
 #include "core/UMEditRepository.h"
+#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMPresetList.h"
 #include "core/base/MEUtils.h"
@@ -259,7 +260,7 @@ void TFormPeriody::BuildANBActions()
     ActionSendProtocolOnline = new QAction(QStringLiteral("Odeslat"), this);
     ActionSendProtocolOnline->setObjectName(QStringLiteral("ActionSendProtocolOnline"));
     ActionSendProtocolOnline->setToolTip(QStringLiteral("Poslat protokol po Internetu na zkušební organizaci a uzavřít"));
-    ActionImportProtocolsFromANB = new QAction(QStringLiteral("Načíst protokoly z ANB"), this);
+    ActionImportProtocolsFromANB = new QAction(MainImage(17), QStringLiteral("Načíst protokoly z ANB"), this);
     ActionImportProtocolsFromANB->setObjectName(QStringLiteral("ActionImportProtocolsFromANB"));
     ActionImportProtocolsFromANB->setToolTip(QStringLiteral("Načíst chybějící protokoly z ANB "));
     connect(ActionSendProtocolOnline, &QAction::triggered, this, [this] {

@@ -95,6 +95,11 @@ TEST_F(PeriodyWindowTest, AFailedExamIsSavedWithoutNormsOrCertificateAndCannotBe
     Periody->SaveZkouskaAction();
     EXPECT_EQ(Series().toString(), QStringLiteral("A000011"));
     EXPECT_FALSE(Periody->cxcbx630->isChecked()) << "the norm boxes are cleared after a save";
+    // Committed, and the series lock ended with the save.
+    auto other = Db->OpenAnother();
+    db::Statement::ExecuteSql(*other, nullptr,
+                              QStringLiteral("update TECHNOLOGOVE set OSVEDCENI_PERIODY = 'A000011' where EVCISLO = 7"));
+    EXPECT_EQ(db::Statement::QueryValue(*other, nullptr, QStringLiteral("select count(*) from APERIODY")).toInt(), 2);
 
     // Both rows shown; only the passed one is selected, also by "all".
     Periody->ResyncProtocol();
