@@ -254,9 +254,7 @@ void SendProtocolOnline(TFormPeriody &AForm, QStandardItem *ANode)
     const TCustomer customer = protocol->GetCustomer();
 
     AForm.cxtvProtocols->setEnabled(false);
-    AForm.UseDMANB(true);
     const auto restore = qScopeGuard([&AForm, ANode, protocol] {
-        AForm.ReleaseDMANB();
         AForm.cxtvProtocols->setEnabled(true);
         try {
             if (AForm.LocateProtocol(ANode))
@@ -268,6 +266,8 @@ void SendProtocolOnline(TFormPeriody &AForm, QStandardItem *ANode)
         AForm.cxtvProtocols->viewport()->update();
         AForm.RefreshForm();
     });
+    AForm.UseDMANB(true); // all or nothing: a failed connection holds no use
+    const auto release = qScopeGuard([&AForm] { AForm.ReleaseDMANB(); });
     TDMANB *anb = AForm.DMANB();
     if (!anb)
         throw Exception(QStringLiteral("Připojení k databázi ANB není aktivní"));
@@ -296,15 +296,15 @@ void ImportProtocolsFromANB(TFormPeriody &AForm)
                             .toLongLong();
     qint64 protocols = 0, welders = 0, exams = 0;
     {
-        AForm.UseDMANB(true);
-        const auto restore = qScopeGuard([&AForm] {
-            AForm.ReleaseDMANB();
+        const auto refresh = qScopeGuard([&AForm] {
             try {
                 AForm.RefreshProtocols();
             } catch (const std::exception &) {
                 // The import's own outcome stands.
             }
         });
+        AForm.UseDMANB(true);
+        const auto release = qScopeGuard([&AForm] { AForm.ReleaseDMANB(); });
         TDMANB *anb = AForm.DMANB();
         if (!anb)
             throw Exception(QStringLiteral("Připojení k databázi ANB není aktivní"));

@@ -7,6 +7,7 @@
 
 #include "platform/db/DataSetModel.h"
 #include "protocols/UOpravaPeriody.h"
+#include "protocols/UPeriodyANB.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -292,6 +293,27 @@ TEST_F(PeriodyWindowTest, TheCorrectionDialogChecksAPassedExamAndClearsAFailedOn
     Periody->pFIBTransactionProtokoly->CommitRetaining();
     EXPECT_EQ(DM->QueryValues(QStringLiteral("select PROSPEL, OSVEDCENI, BEZP610, BEZPOSTATNI, ZAMESTNAVATEL from APERIODY")),
               (QVariantList{0, QVariant(), 0, 1, QStringLiteral("Nová firma")}));
+}
+
+TEST_F(PeriodyWindowTest, ASendWithoutTheNationalBodyLeavesTheWindowAsItWas)
+{
+    AddExam(1, Welder);
+    OpenPeriody();
+    // No national-body module can be taken here: the connection fails.
+    Questions.Answers = {MEMsgResult::idYes};
+    EXPECT_FALSE(Run([&] { SendProtocolOnline(*Periody, Periody->GetSelectedProtocolNode()); }).isEmpty());
+    EXPECT_TRUE(Periody->cxtvProtocols->isEnabled());
+    EXPECT_EQ(Periody->DMANB(), nullptr);
+    EXPECT_EQ(DM->QueryValues(QStringLiteral("select UZAVRENO, ANBID from APROTOKOLYPERIODY")), (QVariantList{0, QVariant()}));
+    EXPECT_TRUE(Periody->ActionSendProtocolOnline->isEnabled());
+
+    // An empty protocol is refused before anything is asked.
+    Exec(QStringLiteral("delete from APERIODY"));
+    Periody->RefreshProtocols();
+    const size_t asked = Questions.Asked.size();
+    EXPECT_EQ(Run([&] { SendProtocolOnline(*Periody, Periody->GetSelectedProtocolNode()); }),
+              QStringLiteral("Nelze exportovat prázdný protokol"));
+    EXPECT_EQ(Questions.Asked.size(), asked);
 }
 
 } // namespace
