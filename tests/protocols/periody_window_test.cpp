@@ -10,6 +10,8 @@
 #include "protocols/UPeriodyANB.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QItemSelectionModel>
 #include <QStandardItem>
 
@@ -314,6 +316,65 @@ TEST_F(PeriodyWindowTest, ASendWithoutTheNationalBodyLeavesTheWindowAsItWas)
     EXPECT_EQ(Run([&] { SendProtocolOnline(*Periody, Periody->GetSelectedProtocolNode()); }),
               QStringLiteral("Nelze exportovat prázdný protokol"));
     EXPECT_EQ(Questions.Asked.size(), asked);
+}
+
+TEST_F(PeriodyWindowTest, AnExamIsCorrectedFromTheGridAndStornoKeepsItAsItWas)
+{
+    AddExam(1, Welder);
+    Exec(QStringLiteral("update APERIODY set OSVEDCENI = 'A000001'"));
+    OpenPeriody();
+    ASSERT_EQ(Periody->DataSourceZkousky->rowCount(), 1);
+    auto onDialog = [](const std::function<void(TFormOpravaPeriody &)> &AWork) {
+        auto *timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, AWork] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<TFormOpravaPeriody *>(widget); dialog && dialog->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    AWork(*dialog);
+                    return;
+                }
+        });
+        timer->start();
+    };
+    onDialog([](TFormOpravaPeriody &ADialog) {
+        ADialog.cxDBmeOsvedceni->setText(QStringLiteral("B999999"));
+        ADialog.ActionCancel->trigger();
+    });
+    Periody->EditZkouskaAction();
+    EXPECT_EQ(Periody->pFIBDataSetZkousky->State(), db::DataSetState::Browse);
+    EXPECT_EQ(Value(QStringLiteral("select OSVEDCENI from APERIODY")).toString(), QStringLiteral("A000001"));
+
+    onDialog([](TFormOpravaPeriody &ADialog) {
+        ADialog.cxDBmeOsvedceni->setText(QStringLiteral("B000002"));
+        ADialog.DBcbPlasty->setChecked(true);
+        ADialog.ActionSave->trigger();
+    });
+    Periody->EditZkouskaAction();
+    auto other = Db->OpenAnother();
+    EXPECT_EQ(db::Statement::QueryValues(*other, nullptr, QStringLiteral("select OSVEDCENI, BEZPPLASTY from APERIODY")),
+              (QVariantList{QStringLiteral("B000002"), 1}));
+}
+
+TEST_F(PeriodyWindowTest, AnEmptyOpenProtocolIsDeletedAndAClosedOneIsRefused)
+{
+    AddProtocol(2, QDate(2024, 5, 1), true);
+    OpenPeriody();
+    ASSERT_EQ(Periody->GetSelectedProtocol()->GetProtocolNumber(), 2);
+    EXPECT_EQ(Run([&] { Periody->DeleteProtocolAction(); }), QStringLiteral("Nelze odstranit již uzavřený protokol"));
+
+    auto *model = Periody->FTreeModel;
+    QStandardItem *first = model->item(0)->child(0);
+    ASSERT_EQ(TFormZkouska::GetNodeProtocol(first)->GetProtocolNumber(), 1);
+    Periody->SelectNode(first);
+    Questions.Answers = {MEMsgResult::idYes};
+    Periody->DeleteProtocolAction();
+    auto other = Db->OpenAnother();
+    EXPECT_EQ(db::Statement::QueryValue(*other, nullptr, QStringLiteral("select list(PROTOKOL) from APROTOKOLYPERIODY"))
+                  .toString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(model->item(0)->rowCount(), 1);
 }
 
 } // namespace
