@@ -531,7 +531,13 @@ void TFormPeriody::SaveZkouska()
             }
             const QVariant last = dm->NumberSeries().GetLastPeriodyOsv(customer, &transaction);
             updateSeries = true;
-            if (!last.isNull() && TDM1::IncOsv(last).toString() != osvedceni)
+            QString next;
+            try {
+                next = TDM1::IncOsv(last).toString();
+            } catch (const Exception &) {
+                // A stored number that cannot be read is off the sequence.
+            }
+            if (!last.isNull() && next.compare(osvedceni, Qt::CaseInsensitive) != 0)
                 updateSeries = AskYesNoFmt(
                     QStringLiteral("Chcete přenastavit číselnou řadu osvědčení na %1 ? Původní řada je %2."), 0,
                     osvedceni, last.toString());

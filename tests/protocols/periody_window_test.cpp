@@ -149,6 +149,8 @@ TEST_F(PeriodyWindowTest, TheSeriesQuestionIsAskedOnlyOffTheSequence)
         {"A000999", "A001000", 0, "A001000"},
         {"A000010", "A000020", MEMsgResult::idYes, "A000020"},
         {"A000010", "A000020", MEMsgResult::idNo, "A000010"},
+        // A stored number that cannot be read asks too.
+        {"1/2024", "A000001", MEMsgResult::idYes, "A000001"},
     };
     OpenPeriody();
     int n = 0;
