@@ -88,6 +88,9 @@ TEST_F(PeriodyHeaderTest, NewProtocolsAreNumberedInTheOwnOrTheSharedSeries)
                   (QVariantList{QDate::currentDate(), QStringLiteral("Poznámka č. %1").arg(c.Expected)}));
         ASSERT_NE(Periody->GetSelectedProtocol(), nullptr);
         EXPECT_EQ(Periody->GetSelectedProtocol()->GetProtocolNumber(), c.Expected) << "the new node is chosen";
+        ASSERT_NE(Periody->GetSelectedNode()->parent(), nullptr);
+        EXPECT_EQ(Periody->GetSelectedNode()->parent()->text(), QString::number(QDate::currentDate().year()))
+            << "under the year of its date";
     }
     EXPECT_EQ(Value(QStringLiteral("select MISTOZKOUSKY from APROTOKOLYPERIODY where EVCISLO = 7 and PROTOKOL = 4"))
                   .toString(),

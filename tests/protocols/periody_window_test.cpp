@@ -5,6 +5,7 @@
 // norms a loaded welder brings and the correction dialog.
 #include "periody_test_fixture.h"
 
+#include "core/UMain.h"
 #include "platform/db/DataSetModel.h"
 #include "protocols/UOpravaPeriody.h"
 #include "protocols/UPeriodyANB.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <QItemSelectionModel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStandardItem>
 
 namespace {
@@ -377,6 +380,21 @@ TEST_F(PeriodyWindowTest, AnEmptyOpenProtocolIsDeletedAndAClosedOneIsRefused)
                   .toString(),
               QStringLiteral("2"));
     EXPECT_EQ(model->item(0)->rowCount(), 1);
+}
+
+TEST_F(PeriodyWindowTest, TheOpenerKeepsOneWindowInTheMainWindow)
+{
+    TMainForm main(QStringList{});
+    ShowPeriody();
+    ShowPeriody();
+    ASSERT_EQ(main.MDIArea()->subWindowList().size(), 1);
+    auto *window = qobject_cast<TFormPeriody *>(main.MDIArea()->subWindowList().first()->widget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Doškolení a přezkoušení z bezpečnosti"));
+    ASSERT_NE(window->GetSelectedProtocol(), nullptr);
+    EXPECT_EQ(window->GetSelectedProtocol()->GetProtocolNumber(), 1);
+    for (QMdiSubWindow *sub : main.MDIArea()->subWindowList())
+        sub->close();
 }
 
 } // namespace
