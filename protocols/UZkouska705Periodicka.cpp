@@ -6,7 +6,6 @@
 #include "core/UDMPrintReportGrid.h"
 #include "core/UMEditRepository.h"
 #include "core/UMImages.h"
-#include "core/UMLookupComboBox.h"
 #include "core/UMPresetList.h"
 #include "core/base/MEUtils.h"
 #include "core/base/UWendlorRegistry.h"
@@ -347,27 +346,12 @@ void TFormPeriody::ProspelChanged()
 
 QVariant TFormPeriody::Zamestnavatel() const
 {
-    if (auto *lookup = qobject_cast<TMLookupComboBox *>(cxlcbZamestnavatel)) {
-        const QVariant key = lookup->KeyValue();
-        if (!key.isNull() && key.toString().trimmed() == cxlcbZamestnavatel->currentText().trimmed())
-            return key;
-    }
-    const QString text = cxlcbZamestnavatel->currentText().trimmed();
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    return EmployerValue(*cxlcbZamestnavatel);
 }
 
 void TFormPeriody::SetZamestnavatel(const QVariant &AValue)
 {
-    auto *lookup = qobject_cast<TMLookupComboBox *>(cxlcbZamestnavatel);
-    if (AValue.isNull() || AValue.toString().trimmed().isEmpty()) {
-        cxlcbZamestnavatel->setCurrentIndex(-1);
-        cxlcbZamestnavatel->setEditText(QString());
-        return;
-    }
-    if (!lookup || !lookup->SetKeyValue(AValue.toString().trimmed())) {
-        cxlcbZamestnavatel->setCurrentIndex(-1);
-        cxlcbZamestnavatel->setEditText(AValue.toString().trimmed());
-    }
+    SetEmployerValue(*cxlcbZamestnavatel, AValue);
 }
 
 void TFormPeriody::LoadProtocols()
