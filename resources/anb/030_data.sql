@@ -2,7 +2,8 @@
  * Sample data: Czech names, a photo, exams of every kind, a technologist's
  * welders, protocols of two customers, and the cases an import must get
  * right (two welders with the same birth data, an exam row that names its
- * welder only by birth data, one that names nobody).
+ * welder only by birth data, one that names nobody), and welder 1210 whose
+ * exam rows the register refuses.
  *
  * Customers and PINs: technologist T 1/0/5 PIN 12345, technologist T 1/0/6
  * PIN 54321 (digests below).
@@ -66,5 +67,8 @@ INSERT INTO ANB_PERIODY (ID, IDPROTOKOLU, IDSVARECE, BEZP610, OSVEDCENI)
 INSERT INTO ANB_PERIODY (ID, IDPROTOKOLU, IDSVARECE, BEZP610, OSVEDCENI)
   VALUES (6, 4, 440, 1, '6/2024');
 SET GENERATOR GEN_ANB_PERIODY_ID TO 6;
+
+/* A welder whose exam rows the register refuses. */
+INSERT INTO ANB_ZAKAZANI_SVARECI (IDSVARECE) VALUES (1210);
 
 COMMIT;
