@@ -76,9 +76,12 @@ void TFormEditProtocolHeader::Prepare(db::DataSet &AProtocols)
     BindEditors(AProtocols);
     if (IsNewRecord()) {
         setWindowTitle(QStringLiteral("Nový protokol"));
+        // Only a proposal, read without locking the series: a lock taken
+        // here would keep every partner of a shared series waiting as long
+        // as this dialog is open. The number is checked again under the
+        // lock when the header is saved.
         TDM1NumberSeries series(*AProtocols.Database());
-        AProtocols.SetValue(KNumberField,
-                            series.GetLast705Protocol(FKind.Table, Customer(), AProtocols.UpdateTransaction()) + 1);
+        AProtocols.SetValue(KNumberField, series.GetLast705Protocol(FKind.Table, Customer()) + 1);
         PrepareNewRow(AProtocols);
         cxcbxUzavrit->setEnabled(false);
         FOpenedNumber = QVariant();

@@ -411,3 +411,24 @@ TEST_F(ProtocolHeaderTest, StornoSavesNothingAndEndsTheSeriesLock)
     db::Transaction second(*other, noWait);
     EXPECT_EQ(TDM1NumberSeries(*other).GetLast705Protocol(cPeriody, Customer('T', 3), &second), 0);
 }
+
+TEST_F(ProtocolHeaderTest, AnOpenNewHeaderKeepsNoPartnerOfTheSeriesWaiting)
+{
+    db::DataSet &ds = OpenProtocols(2);
+    NewRow(ds, 2);
+    TTestHeader dialog;
+    auto other = Db->OpenAnother();
+    bool partnerRead = false;
+    const bool ok = Run(dialog, ds, [&](TTestHeader &d) {
+        // While the proposed number only stands in the dialog, a partner of
+        // the shared series reads the series without a lock conflict.
+        db::TransactionOptions noWait;
+        noWait.Wait = false;
+        db::Transaction second(*other, noWait);
+        EXPECT_NO_THROW(TDM1NumberSeries(*other).GetLast705Protocol(cPeriody, Customer('T', 3), &second));
+        partnerRead = true;
+        d.ActionCancel->trigger();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(partnerRead);
+}
