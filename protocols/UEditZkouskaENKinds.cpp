@@ -1,0 +1,8 @@
+#include "protocols/UEditZkouskaEN.h"
+
+#include "core/UMNotBuiltYet.h"
+
+bool EditENExamRecord(TTypZkousky, db::DataSet &)
+{
+    RaiseNotBuiltYet();
+}
