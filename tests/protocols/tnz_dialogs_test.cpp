@@ -258,8 +258,9 @@ TEST_F(TNZDialogsTest, CloseChecksEveryRowInGridOrderAndSavesNothingOnAFailure)
             for (int row = 0; row < 2; ++row) {
                 const QVariant values[] = {rows[row].Datum, rows[row].Teorie, rows[row].Praxe, rows[row].Vysvedceni};
                 for (int i = 0; i < 4; ++i)
-                    if (!values[i].isNull())
+                    if (!values[i].isNull()) {
                         EXPECT_TRUE(d.Model->setData(d.Model->index(row, 3 + i), values[i]));
+                    }
             }
             error = testsupport::ErrorOf([&] { d.CheckAndClose(); });
             if (!error.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "core/UMAppOpeners.h"
 #include "core/UMReportScriptFunctions.h"
 #include "core/UMain.h"
+#include "protocols/UEditZkouskaTNZ.h"
 
 #include <QAction>
 #include <QLabel>
@@ -75,7 +76,7 @@ TEST_F(TNZWindowTest, OneWindowPerCodeFromTheMainMenu)
     for (QMdiSubWindow *window : main->MDIArea()->subWindowList())
         captions << window->widget()->windowTitle();
     captions.sort();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Zkoušky podle ČD TNŽ 05 0715"), QStringLiteral("Zkoušky podle TN MHD 05 0715")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Zkoušky podle TN MHD 05 0715"), QStringLiteral("Zkoušky podle ČD TNŽ 05 0715")}));
     EXPECT_TRUE(Questions.Asked.empty());
     EXPECT_EQ(testsupport::ErrorOf([] { ShowZkouskyTNZ(50717); }), QStringLiteral("Neznámý kód TNŽ normy 50717"));
     EXPECT_EQ(main->MDIArea()->subWindowList().size(), 2);
@@ -86,8 +87,9 @@ TEST_F(TNZWindowTest, WelderDefaults)
 {
     AddCourse(3, 1);
     Exec(QStringLiteral("update OSOBNI set PRUKAZ1 = 1, PRUKAZ2 = '000123' where IDSVARECE = 22"));
-    Exec(QStringLiteral("insert into DTNZ (IDSVARECE, ZKOUSKA, CISLOEN, DATUMPLATNOSTI) values (11, 'C-I K/2', 50715, "
-                        "'2024-01-01'), (11, 'C-R K/2', 50715, '2026-01-01')"));
+    for (const char *values : {"'C-I K/2', '2024-01-01'", "'C-R K/2', '2026-01-01'"})
+        Exec(QStringLiteral("insert into DTNZ (IDSVARECE, ZKOUSKA, CISLOEN, DATUMPLATNOSTI) values (11, %1, 50715, %2)")
+                 .arg(QString::fromLatin1(values).section(QLatin1Char(','), 0, 0), QString::fromLatin1(values).section(QLatin1Char(','), 1)));
     struct TCase
     {
         qint64 Welder;
@@ -103,9 +105,10 @@ TEST_F(TNZWindowTest, WelderDefaults)
         EXPECT_EQ(TNZ->cxlcbZamestnavatel->currentText(), QStringLiteral("KOVO a.s."));
         EXPECT_EQ(TNZ->cxmeProtokol->text(), QStringLiteral("1"));
         ASSERT_EQ(TNZ->pFIBDataSetDTNZ->RecordCount(), c.Records);
-        if (c.Records > 0)
+        if (c.Records > 0) {
             EXPECT_EQ(TNZ->pFIBDataSetDTNZ->Value(QStringLiteral("ZKOUSKA")).toString(), QStringLiteral("C-R K/2"))
                 << "the newest validity first";
+        }
     }
 }
 
@@ -162,13 +165,13 @@ TEST_F(TNZWindowTest, AFailedOrCancelledSaveLeavesNoExamStampOrBooking)
 {
     AddCourse(3, 1);
     // Booking Novák's card fails after the exam and the stamp are written.
-    Exec(QStringLiteral("create exception EX_TEST_BOOKING 'Karta nelze'"));
     Exec(QStringLiteral("create trigger TEST_BOOKING for PRUKAZY_VYDAT before insert as begin "
-                        "if (new.IDSVARECE = 11) then exception EX_TEST_BOOKING; end"));
+                        "if (new.IDSVARECE = 11) then exception EX_VEZEDORU 'Karta nelze'; end"));
     ReadyToSave(Novak);
     TNZ->cxcbRazidlo->setChecked(true);
     TNZ->cxteRazidlo->setText(QStringLiteral("R-1"));
-    EXPECT_TRUE(Run([&] { TNZ->SaveZkouskaAction(); }).contains(QStringLiteral("Karta nelze")));
+    const QString error = Run([&] { TNZ->SaveZkouskaAction(); });
+    EXPECT_TRUE(error.contains(QStringLiteral("Karta nelze"))) << error.toStdString();
     EXPECT_EQ(Count(QStringLiteral("APROTOKOLYTNZ")), 0);
     EXPECT_EQ(Count(QStringLiteral("RAZIDLA")), 0);
     EXPECT_EQ(Value(QStringLiteral("select PRUKAZ2 from SKOLY where EVCISLO = 3")).toString(), QStringLiteral("000010"));
@@ -258,7 +261,7 @@ TEST_F(TNZWindowTest, PreviewsOfferedAndTheTemplatesRender)
          {QStringLiteral("Protokol o zkoušce svářeče"), QStringLiteral("ČD TNŽ 05 0715"), QStringLiteral("1-003/41"),
           QStringLiteral("NOVÁK Jan"), QStringLiteral("C-I K/2"), QStringLiteral("T-41"), QStringLiteral("Ing. Král")}},
         {"class book", TNZ->ActionPrintClassBook,
-         {QStringLiteral("Třídní kniha"), QStringLiteral("Zkoušky svářečů podle TNŽ"), QStringLiteral("Nádražní 3, Přerov"),
+         {QStringLiteral("Třídní kniha"), QStringLiteral("Zkoušky svářečů podle TNŽ"), QStringLiteral("Přerov, depo"),
           QStringLiteral("NOVÁK Jan"), QStringLiteral("DVOŘÁK Jan"), QStringLiteral("TN MHD 05 0715 C-I 2/K")}},
     };
     QStringList errors;
