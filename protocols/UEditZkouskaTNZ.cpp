@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -32,6 +33,23 @@ const QString cZKOUSKA = QStringLiteral("ZKOUSKA");
 const QString cPOPIS = QStringLiteral("POPIS");
 const QString cTLOUSTKA = QStringLiteral("TLOUSTKA");
 const QString cDATUMZKOUSKY = QStringLiteral("DATUMZKOUSKY");
+
+// The designation list as the drop-down shows it: the columns' captions
+// in the header.
+class TCaptionHeaders : public QIdentityProxyModel
+{
+public:
+    explicit TCaptionHeaders(TMPresetList *AList) : QIdentityProxyModel(AList), FList(AList) { setSourceModel(AList); }
+    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override
+    {
+        if (AOrientation == Qt::Horizontal && ARole == Qt::DisplayRole && ASection >= 0 && ASection < FList->FieldCount())
+            return FList->Field(ASection).Caption;
+        return QIdentityProxyModel::headerData(ASection, AOrientation, ARole);
+    }
+
+private:
+    TMPresetList *FList;
+};
 
 } // namespace
 
@@ -56,7 +74,7 @@ TFormEditZkouskaTNZ::TFormEditZkouskaTNZ(QWidget *AParent) : TFormModalDialog(AP
     list->verticalHeader()->hide();
     list->horizontalHeader()->setStretchLastSection(true);
     cxDBlcbZkouska->setView(list);
-    cxDBlcbZkouska->setModel(dxmdZkousky);
+    cxDBlcbZkouska->setModel(new TCaptionHeaders(dxmdZkousky));
     connect(cxDBlcbZkouska, &QComboBox::currentTextChanged, this, [this] { MDBGuarded([this] { ZkouskaChanged(); }); });
     cxDBtePopisZkousky = new QLineEdit(exam);
     cxDBtePopisZkousky->setReadOnly(true);

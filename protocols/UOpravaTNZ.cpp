@@ -36,6 +36,14 @@ QComboBox *CreateTypDokladuBox(QWidget *AParent)
     return box;
 }
 
+QWidget *CreateEmployerEditor(QWidget *AParent, QComboBox *&ABox)
+{
+    QWidget *editor = TMEditRepository::Create(TMEditRepository::cxerPodnik, AParent);
+    ABox = TMEditRepository::LookupCombo(editor);
+    ABox->setEditable(true);
+    return editor;
+}
+
 std::function<bool(db::DataSet &, int)> TFormOpravaTNZ::EditExamHook = [](db::DataSet &AExams, int AENCode) {
     return EditZkouskaTNZ(AExams, AENCode);
 };
@@ -54,9 +62,7 @@ TFormOpravaTNZ::TFormOpravaTNZ(QWidget *AParent)
     cxDBcbTypDokladu->setToolTip(QStringLiteral("Druh průkazu totožnosti, např. občanský průkaz nebo pas"));
     cxDBteCisloDokladu = new QLineEdit(this);
     cxDBteCisloDokladu->setToolTip(QStringLiteral("Číslo průkazu totožnosti"));
-    QWidget *employer = TMEditRepository::Create(TMEditRepository::cxerPodnik, this);
-    cxDBlcbZamestnavatel = TMEditRepository::LookupCombo(employer);
-    cxDBlcbZamestnavatel->setEditable(true);
+    QWidget *employer = CreateEmployerEditor(this, cxDBlcbZamestnavatel);
     cxDBlcbZamestnavatel->setToolTip(QStringLiteral("Zaměstnavatel svářeče"));
     lblZO = new QLabel(this);
     cxDBteVysvedceni = new QLineEdit(this);

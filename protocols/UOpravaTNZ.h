@@ -59,3 +59,6 @@ bool EditOpravaTNZ(db::DataSet &AExams);
 
 // The suggestions of an identity-document box: "občanský průkaz", "pas".
 QComboBox *CreateTypDokladuBox(QWidget *AParent);
+// The employer editor: the company list's lookup box (its picker beside
+// it) that also takes a name typed freely; ABox is the box.
+QWidget *CreateEmployerEditor(QWidget *AParent, QComboBox *&ABox);

@@ -183,10 +183,8 @@ TFormZkouskaTNZ::TFormZkouskaTNZ(int AENCode, QWidget *AParent)
     cxcbTypDokladu->setObjectName(QStringLiteral("cxcbTypDokladu"));
     cxteCisloDokladu = new QLineEdit(gbZkouska);
     cxteCisloDokladu->setObjectName(QStringLiteral("cxteCisloDokladu"));
-    QWidget *employer = TMEditRepository::Create(TMEditRepository::cxerPodnik, gbZkouska);
-    cxlcbZamestnavatel = TMEditRepository::LookupCombo(employer);
+    QWidget *employer = CreateEmployerEditor(gbZkouska, cxlcbZamestnavatel);
     cxlcbZamestnavatel->setObjectName(QStringLiteral("cxlcbZamestnavatel"));
-    cxlcbZamestnavatel->setEditable(true);
     cxcbVydatPrukaz = new QCheckBox(QStringLiteral("Vydat nový průkaz"), gbZkouska);
     cxcbVydatPrukaz->setObjectName(QStringLiteral("cxcbVydatPrukaz"));
     cxcbRazidlo = new QCheckBox(QStringLiteral("Přidělit razidlo č.:"), gbZkouska);

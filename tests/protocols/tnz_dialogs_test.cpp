@@ -133,6 +133,10 @@ TEST_F(TNZDialogsTest, EachCodeOffersItsDesignationsWithTheirDescriptions)
         EXPECT_EQ(d.windowTitle(), c.Caption);
         EXPECT_EQ(exams.Value(QStringLiteral("CISLOEN")).toInt(), c.Code);
         ASSERT_EQ(d.dxmdZkousky->RowCount(), c.Rows) << "the basic-course rows are left out";
+        auto *list = qobject_cast<QTableView *>(d.cxDBlcbZkouska->view());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Popis"));
+        EXPECT_TRUE(list->isColumnHidden(2)) << "the validity is not shown";
         EXPECT_EQ(d.dxmdZkousky->Value(0, QStringLiteral("ZKOUSKA")).toString(), c.First);
         d.cxDBlcbZkouska->setCurrentIndex(1);
         EXPECT_EQ(d.cxDBtePopisZkousky->text(), d.dxmdZkousky->Value(1, QStringLiteral("POPIS")).toString());
