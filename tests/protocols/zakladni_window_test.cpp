@@ -5,6 +5,7 @@
 // without the place, the results close dialog (save, close, discard), the
 // correction dialog's card-number boxes, and every template it prints.
 #include "exam_window_fixture.h"
+#include "dialog_runner.h"
 #include "report_capture.h"
 
 #include "core/UMLookupComboBox.h"
@@ -22,31 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 
-namespace {
-
-// Runs AWork on the first visible top-level window of class T that AAction
-// opens; it is closed afterwards when AWork left it open.
-template <class T>
-bool OnDialog(const std::function<void()> &AAction, const std::function<void(T &)> &AWork)
-{
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<T *>(w); dialog && w->isVisible()) {
-                shown = true;
-                AWork(*dialog);
-                if (dialog->ModalResult() == mrNone)
-                    dialog->close();
-                return;
-            }
-    });
-    AAction();
-    return shown;
-}
-
-} // namespace
 
 class ZakladniWindowTest : public ExamWindowTest
 {
