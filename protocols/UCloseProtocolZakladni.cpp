@@ -43,6 +43,11 @@ bool TExamResultsModel::IsResultColumn(int AColumn) const
     return AColumn >= 0 && AColumn < columnCount() && FColumns[static_cast<size_t>(AColumn)].Result;
 }
 
+bool TExamResultsModel::IsEditableColumn(int AColumn) const
+{
+    return IsResultColumn(AColumn) || (AColumn >= 0 && AColumn < columnCount() && FColumns[static_cast<size_t>(AColumn)].Editable);
+}
+
 QVariant TExamResultsModel::data(const QModelIndex &AIndex, int ARole) const
 {
     if (!AIndex.isValid() || AIndex.row() >= rowCount())
@@ -79,7 +84,7 @@ QVariant TExamResultsModel::headerData(int ASection, Qt::Orientation AOrientatio
 Qt::ItemFlags TExamResultsModel::flags(const QModelIndex &AIndex) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(AIndex);
-    if (IsResultColumn(AIndex.column()))
+    if (IsEditableColumn(AIndex.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -96,10 +101,14 @@ void TExamResultsModel::EditRow(int ARow)
 
 bool TExamResultsModel::setData(const QModelIndex &AIndex, const QVariant &AValue, int ARole)
 {
-    if (ARole != Qt::EditRole || !IsResultColumn(AIndex.column()))
+    if (ARole != Qt::EditRole || !IsEditableColumn(AIndex.column()))
         return false;
     EditRow(AIndex.row());
-    FExams.SetValue(FColumns[static_cast<size_t>(AIndex.column())].Field, ResultToField(ResultFromField(AValue)));
+    const TCloseGridColumn &column = FColumns[static_cast<size_t>(AIndex.column())];
+    if (column.Result)
+        FExams.SetValue(column.Field, ResultToField(ResultFromField(AValue)));
+    else
+        FExams.SetValue(column.Field, AValue.toString().trimmed().isEmpty() ? QVariant() : QVariant(AValue.toString().trimmed()));
     emit dataChanged(index(AIndex.row(), 0), index(AIndex.row(), columnCount() - 1));
     return true;
 }

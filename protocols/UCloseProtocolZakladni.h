@@ -23,7 +23,8 @@ struct TCloseGridColumn
 {
     QString Field;
     QString Caption;
-    bool Result = false; // a pass/fail column the user fills in
+    bool Result = false;   // a pass/fail column the user fills in
+    bool Editable = false; // a text column the user fills in (blank: null)
 };
 
 // The chosen columns of an exam dataset; result columns are editable and
@@ -43,6 +44,7 @@ public:
     bool setData(const QModelIndex &AIndex, const QVariant &AValue, int ARole = Qt::EditRole) override;
 
     bool IsResultColumn(int AColumn) const;
+    bool IsEditableColumn(int AColumn) const;
     // Every result column of the row passed, and the row posted.
     void SetRowPassed(int ARow);
     // The pending row posted.

@@ -4,6 +4,7 @@
 // (a designation of neither table clears them) and its close refused
 // without the place, the results close dialog (save, close, discard), the
 // correction dialog's card-number boxes, and every template it prints.
+#include "dialog_helpers.h"
 #include "exam_window_fixture.h"
 #include "report_capture.h"
 
@@ -24,29 +25,7 @@
 #include <QTableView>
 #include <QTimer>
 
-namespace {
-
-// Runs AWork on the first visible top-level window of class T that AAction
-// opens; it is closed afterwards when AWork left it open.
-template <class T>
-bool OnDialog(const std::function<void()> &AAction, const std::function<void(T &)> &AWork)
-{
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<T *>(w); dialog && w->isVisible()) {
-                shown = true;
-                AWork(*dialog);
-                if (dialog->ModalResult() == mrNone)
-                    dialog->close();
-                return;
-            }
-    });
-    AAction();
-    return shown;
-}
-
-} // namespace
+using dialogtest::OnDialog;
 
 class ZakladniWindowTest : public ExamWindowTest
 {
@@ -133,17 +112,7 @@ protected:
         return numbers;
     }
 
-    QStringList CaptureErrors(const std::function<void()> &AWork)
-    {
-        QStringList messages;
-        SetMDBExceptionHandler([&](const std::exception &E) {
-            if (const auto *own = dynamic_cast<const Exception *>(&E); own && !dynamic_cast<const EAbort *>(&E))
-                messages << own->Message();
-        });
-        AWork();
-        SetMDBExceptionHandler({});
-        return messages;
-    }
+    static QStringList CaptureErrors(const std::function<void()> &AWork) { return dialogtest::CaptureErrors(AWork); }
 
     qint64 Welder1 = 0, Welder2 = 0, Welder3 = 0;
     std::unique_ptr<TFormZakladni> Zakladni;
