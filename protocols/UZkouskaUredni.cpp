@@ -186,6 +186,7 @@ void TFormZkouskaUredni::InitForm()
     if (const int size = dm->GetFieldSize(QStringLiteral("RAZIDLA"), QStringLiteral("RAZIDLO")); size > 0)
         cxteRazidlo->setMaxLength(size);
     RefreshProtocols();
+    cxmeProtokol->setText(QString::number(NextExamNumber()));
 }
 
 int TFormZkouskaUredni::NextExamNumber()

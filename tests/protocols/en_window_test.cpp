@@ -175,7 +175,8 @@ TEST_F(ENWindowTest, CoursesOfASchoolAndATechnologistWithEqualNumbersAreKeptApar
     EXPECT_EQ(EN->GetNodeProtocol(Course(1))->GetRecordCount(), 0);
     EN->SelectNode(Course(1));
     EXPECT_EQ(EN->pFIBDataSetZkousky->RecordCount(), 0);
-    Questions.Answers = {MEMsgResult::idYes};
+    // The window's question, then the data module's.
+    Questions.Answers = {MEMsgResult::idYes, MEMsgResult::idYes};
     EXPECT_EQ(Run([&] { EN->DeleteProtocolAction(); }), QString());
     EXPECT_EQ(Count(QStringLiteral("select count(*) from AKURZYUREDNI where TYPODBER = 'S'")), 0);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from AKURZYUREDNI where TYPODBER = 'T'")), 2);
@@ -326,6 +327,7 @@ TEST_F(ENWindowTest, AFailedSaveLeavesNeitherExamNorStampNorCard)
              Exec(QStringLiteral("create exception EX_TEST_KARTA 'Karta nejde'"));
              Exec(QStringLiteral("create trigger TEST_KARTA for PRUKAZY_VYDAT before insert as begin "
                                  "exception EX_TEST_KARTA; end"));
+             Exec(QStringLiteral("grant usage on exception EX_TEST_KARTA to public"));
              EN->cxmeProtokol->setText(QStringLiteral("2"));
          },
          QStringLiteral("Karta nejde")},
@@ -339,11 +341,13 @@ TEST_F(ENWindowTest, AFailedSaveLeavesNeitherExamNorStampNorCard)
         EN->cxcbRazidlo->click();
         EN->cxteRazidlo->setText(QStringLiteral("R-1"));
         c.Prepare();
-        const QString error = Run([&] { EN->SaveZkouskaAction(); });
-        if (c.Error.isEmpty())
+        // A cancelled dialog ends silently; the others show their error.
+        const QString error = CaptureErrors([&] { EN->ActionSaveZkouska->trigger(); }).join(QLatin1Char('\n'));
+        if (c.Error.isEmpty()) {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        else
+        } else {
             EXPECT_TRUE(error.contains(c.Error)) << error.toStdString();
+        }
         EXPECT_EQ(Count(QStringLiteral("select count(*) from APROTOKOLYEN287")), 0);
         EXPECT_EQ(Count(QStringLiteral("select count(*) from RAZIDLA")), 0);
         EXPECT_EQ(Count(QStringLiteral("select count(*) from PRUKAZY_VYDAT")), 0);
@@ -403,7 +407,7 @@ TEST_F(ENWindowTest, TheExamBoxRequiresItsValuesOneAtATime)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from APROTOKOLYEN1418")), 0);
 
     // Without a chosen course.
-    EN->cxlcbZamestnavatel->setEditText(QStringLiteral("Jiná firma"));
+    static_cast<TMLookupComboBox *>(EN->cxlcbZamestnavatel)->SetKeyValue(QStringLiteral("KOVO a.s."));
     EN->cxtvProtocols->selectionModel()->clearSelection();
     EXPECT_EQ(Run([&] { EN->SaveZkouska(); }), QStringLiteral("Není vybrán žádný protokol"));
 
