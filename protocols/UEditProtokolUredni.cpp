@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "protocols/UEditProtocolHeader.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -169,31 +170,6 @@ void TFormEditProtokolUredni::Save()
 
 bool EditProtokolUredni(db::DataSet &ACourses)
 {
-    db::Transaction *transaction = ACourses.UpdateTransaction();
-    auto rollback = [&] {
-        if (ACourses.State() == db::DataSetState::Edit || ACourses.State() == db::DataSetState::Insert)
-            ACourses.Cancel();
-        if (transaction && transaction->Active())
-            transaction->RollbackRetaining();
-    };
     TFormEditProtokolUredni dialog;
-    try {
-        dialog.Prepare(ACourses);
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    if (dialog.ShowModal() != mrOk) {
-        rollback();
-        return false;
-    }
-    if (transaction && transaction->Active()) {
-        try {
-            transaction->CommitRetaining();
-        } catch (...) {
-            transaction->RollbackRetaining();
-            throw;
-        }
-    }
-    return true;
+    return ExecuteRowDialog(dialog, ACourses, [&] { dialog.Prepare(ACourses); });
 }

@@ -142,19 +142,8 @@ void TFormOpravaEN::StoreRow()
 
 void TFormOpravaEN::Save()
 {
-    db::DataSet &ds = *Dataset();
     StoreRow();
-    const QVariantList typed = CurrentRowValues(ds);
-    ds.Post();
-    if (db::Transaction *transaction = ds.UpdateTransaction(); transaction && transaction->Active()) {
-        try {
-            transaction->CommitRetaining();
-        } catch (...) {
-            transaction->RollbackRetaining();
-            RestoreTypedRow(ds, typed, false);
-            throw;
-        }
-    }
+    PostAndCommit();
     SetModalResult(mrOk);
 }
 

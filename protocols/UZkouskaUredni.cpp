@@ -232,15 +232,7 @@ bool TFormZkouskaUredni::EditProtocol()
 
 bool TFormZkouskaUredni::DeleteProtocol()
 {
-    try {
-        pFIBDataSetProtokoly->Delete();
-        pFIBTransactionProtokoly->CommitRetaining();
-        return true;
-    } catch (...) {
-        if (pFIBTransactionProtokoly->Active())
-            pFIBTransactionProtokoly->RollbackRetaining();
-        throw;
-    }
+    return DeleteProtocolRow();
 }
 
 bool TFormZkouskaUredni::LocateProtocol(QStandardItem *ANode)
