@@ -628,6 +628,12 @@ TEST_F(ENWindowTest, EveryTemplateRenders)
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
         if (c.Kind == tzEN287) {
             EXPECT_TRUE(text.contains(QStringLiteral("Rozsah platnosti"))) << text.toStdString();
+            // The WPS of the selected exams.
+            Exec(QStringLiteral("insert into WPS (WPS, VYROBCE) values ('W-1', 'KOVO a.s.')"));
+            QString wps;
+            errors << CaptureErrors(
+                [&] { wps = reporttest::PdfText(reporttest::CapturePreview([&] { EN->ActionPrintWPS->trigger(); })); });
+            EXPECT_TRUE(wps.contains(QStringLiteral("postupu WPS č. W-1"))) << wps.toStdString();
         }
     }
 
