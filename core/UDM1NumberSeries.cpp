@@ -94,26 +94,39 @@ bool TDM1NumberSeries::IsSharedSeries(const TCustomer &ACustomer, db::Transactio
         != 0;
 }
 
-int TDM1NumberSeries::LastProtocol(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction)
+QString TDM1NumberSeries::ProtocolSeries(const QString &AFrom, const TCustomer &ACustomer,
+                                        db::Transaction *ATransaction, QVariantMap &AParams)
 {
-    ATransaction = Started(ATransaction);
     const bool shared = IsSharedSeries(ACustomer, ATransaction);
     LockCustomers(ATransaction, ACustomer, shared);
-    QString sql = QStringLiteral("select coalesce(max(PROTOKOL), 0) as PROTOKOL from %1\n").arg(AFrom);
-    QVariantMap params{{QStringLiteral("P_TYPODBER"), QString(ACustomer.CustType)}};
+    QString sql = QStringLiteral("from %1\n").arg(AFrom);
+    AParams.insert(QStringLiteral("P_TYPODBER"), QString(ACustomer.CustType));
     if (shared) {
         // The highest number of every customer of that type.
-        sql += QStringLiteral("inner join\n%1 O\non O.ZO = P.ZO and O.DIVIZE = P.DIVIZE and O.EVCISLO = P.EVCISLO and\n"
-                              "TYPODBER = :P_TYPODBER")
+        sql += QStringLiteral("inner join\n%1 O\non O.ZO = P.ZO and O.DIVIZE = P.DIVIZE and O.EVCISLO = P.EVCISLO\n"
+                              "where TYPODBER = :P_TYPODBER")
                    .arg(CustomerTableName(ACustomer));
     } else {
         sql += KOwnSeriesCondition;
-        params.insert(CustomerKeyParams(ACustomer));
+        AParams.insert(CustomerKeyParams(ACustomer));
     }
-    return db::Statement::QueryValue(FDatabase, ATransaction, sql, params).toInt();
+    return sql;
 }
 
-int TDM1NumberSeries::GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction)
+int TDM1NumberSeries::LastProtocol(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    QVariantMap params;
+    const QString from = ProtocolSeries(AFrom, ACustomer, ATransaction, params);
+    return db::Statement::QueryValue(FDatabase, ATransaction,
+                                     QStringLiteral("select coalesce(max(PROTOKOL), 0) as PROTOKOL ") + from, params)
+        .toInt();
+}
+
+namespace {
+
+// The exams of the five EN/ISO tables as one table P.
+QString ENExamsFrom()
 {
     static const QStringList tables{QStringLiteral("APROTOKOLYEN287"), QStringLiteral("APROTOKOLYEN1418"),
                                     QStringLiteral("APROTOKOLYEN13133"), QStringLiteral("APROTOKOLYEN17660"),
@@ -121,8 +134,62 @@ int TDM1NumberSeries::GetLastENProtocol(const TCustomer &ACustomer, db::Transact
     QStringList selects;
     for (const QString &table : tables)
         selects << QStringLiteral("select TYPODBER, ZO, DIVIZE, EVCISLO, PROTOKOL from %1 ").arg(table);
-    return LastProtocol(QStringLiteral("(\n%1\n) as P").arg(selects.join(QStringLiteral("\nunion\n"))), ACustomer,
-                        ATransaction);
+    return QStringLiteral("(\n%1\n) as P").arg(selects.join(QStringLiteral("\nunion\n")));
+}
+
+} // namespace
+
+int TDM1NumberSeries::GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    return LastProtocol(ENExamsFrom(), ACustomer, ATransaction);
+}
+
+bool TDM1NumberSeries::IsENProtocolUsed(const TCustomer &ACustomer, int AProtocol, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    QVariantMap params{{QStringLiteral("P_PROTOKOL"), AProtocol}};
+    const QString from = ProtocolSeries(ENExamsFrom(), ACustomer, ATransaction, params);
+    return db::Statement::QueryValue(FDatabase, ATransaction,
+                                     QStringLiteral("select count(*) ") + from + QStringLiteral(" and P.PROTOKOL = :P_PROTOKOL"),
+                                     params)
+               .toInt()
+        > 0;
+}
+
+QString TDM1NumberSeries::KurzUredniSeries(const TCustomer &ACustomer, db::Transaction *ATransaction,
+                                          QVariantMap &AParams)
+{
+    const bool shared = IsSharedSeries(ACustomer, ATransaction);
+    LockCustomers(ATransaction, ACustomer, shared);
+    AParams.insert(QStringLiteral("P_TYPODBER"), QString(ACustomer.CustType));
+    if (shared)
+        return QStringLiteral("from AKURZYUREDNI P\ninner join\n%1 C\non C.ZO = P.ZO and C.DIVIZE = P.DIVIZE and "
+                              "C.EVCISLO = P.EVCISLO and C.SPOLCISELNARADA = 1\nwhere P.TYPODBER = :P_TYPODBER")
+            .arg(CustomerTableName(ACustomer));
+    AParams.insert(CustomerKeyParams(ACustomer));
+    return QStringLiteral("from AKURZYUREDNI P\n") + KOwnSeriesCondition;
+}
+
+int TDM1NumberSeries::GetLastKurzUredni(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    QVariantMap params;
+    const QString from = KurzUredniSeries(ACustomer, ATransaction, params);
+    return db::Statement::QueryValue(FDatabase, ATransaction, QStringLiteral("select coalesce(max(P.PROTOKOL), 0)\n") + from,
+                                     params)
+        .toInt();
+}
+
+bool TDM1NumberSeries::IsKurzUredniUsed(const TCustomer &ACustomer, int AProtocol, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    QVariantMap params{{QStringLiteral("P_PROTOKOL"), AProtocol}};
+    const QString from = KurzUredniSeries(ACustomer, ATransaction, params);
+    return db::Statement::QueryValue(FDatabase, ATransaction,
+                                     QStringLiteral("select count(*)\n") + from + QStringLiteral(" and P.PROTOKOL = :P_PROTOKOL"),
+                                     params)
+               .toInt()
+        > 0;
 }
 
 namespace {

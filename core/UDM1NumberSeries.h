@@ -27,6 +27,17 @@ public:
     // the customer or (shared series) of every customer of its type; 0 when
     // there is none.
     int GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // Whether an EN/ISO exam of the customer's series (the same series as
+    // GetLastENProtocol) already has the exam number; read under the series
+    // lock, so that a number proposed earlier is checked again before the
+    // exam is saved.
+    bool IsENProtocolUsed(const TCustomer &ACustomer, int AProtocol, db::Transaction *ATransaction = nullptr);
+    // The highest EN/ISO course number (AKURZYUREDNI) of the customer, or,
+    // when it shares its series, of every customer of its type that shares
+    // it; 0 when there is none.
+    int GetLastKurzUredni(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // Whether a course of the customer's series already has the number.
+    bool IsKurzUredniUsed(const TCustomer &ACustomer, int AProtocol, db::Transaction *ATransaction = nullptr);
     // The highest railway exam number (APROTOKOLYTNZ, both codes) of the
     // customer, or, when it shares its series, over every customer of its
     // type that shares it; 0 when there is none.
@@ -86,6 +97,11 @@ private:
     void LockCustomers(db::Transaction *ATransaction, const TCustomer &ACustomer, bool AShared);
     bool IsSharedSeries(const TCustomer &ACustomer, db::Transaction *ATransaction);
     int LastProtocol(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction);
+    // The "from ... where" of a customer's protocol series over AFrom (alias
+    // P), the customer rows locked; its parameters go into AParams.
+    QString ProtocolSeries(const QString &AFrom, const TCustomer &ACustomer, db::Transaction *ATransaction,
+                           QVariantMap &AParams);
+    QString KurzUredniSeries(const TCustomer &ACustomer, db::Transaction *ATransaction, QVariantMap &AParams);
     // The customer of a ČSN 05 0705 protocol table with the type of that
     // table, and its series (own or shared), the rows locked.
     TCustomer Lock705Series(const QString &ATable, const TCustomer &ACustomer, db::Transaction *ATransaction,

@@ -162,6 +162,11 @@ void RegisterGlobals(ScriptRegistry &r)
     AddGlobal(r, QStringLiteral("GetENNormFromENCode"), QStringLiteral("function GetENNormFromENCode(AENCode: integer): string"),
               QStringLiteral("Vrací označení EN normy z kódu EN"),
               [](ScriptCall &c) { return ScriptValue(TFunctions::GetENNormFromENCode(c.Int(0))); });
+    AddGlobal(r, QStringLiteral("GetENExamRange"),
+              QStringLiteral("function GetENExamRange(AZkouska: string; ARange: string): string"),
+              QStringLiteral("Vrací rozsah platnosti zkoušky podle EN (Metoda, ZaklMat, PridMat, Tvar, Druh, Poloha, "
+                             "Tloustka, Prumer, Detaily)"),
+              [](ScriptCall &c) { return ScriptValue(TFunctions::GetENExamRange(c.String(0), c.String(1))); });
     AddGlobal(r, QStringLiteral("FormatEvCislo"),
               QStringLiteral("function FormatEvCislo(ATypOdber: string; ZO, EvCislo: integer): string"),
               QStringLiteral("Formátování ev. čísla"), [](ScriptCall &c) {
@@ -383,6 +388,40 @@ QString TFunctions::FormatCisloZk(const QString &ATypOdber, qint64 AZO, qint64 A
 {
     const char *format = ATypOdber == QLatin1String("T") ? "%lld/%.3lld/%.5lld" : "%lld-%.3lld/%.5lld";
     return QString::asprintf(format, static_cast<long long>(AZO), static_cast<long long>(AEvCislo), static_cast<long long>(AProtokol));
+}
+
+QString TFunctions::GetENExamRange(const QString &AZkouska, const QString &ARange)
+{
+    if (AZkouska.trimmed().isEmpty())
+        return QString();
+    try {
+        TMEWeldersENExam exam;
+        exam.SetZkouska(AZkouska.trimmed());
+        const QString name = ARange.trimmed().toLower();
+        QVariant range;
+        if (name == QLatin1String("metoda"))
+            range = exam.RangeMethod1();
+        else if (name == QLatin1String("zaklmat"))
+            range = exam.RangeBaseMat();
+        else if (name == QLatin1String("pridmat"))
+            range = exam.RangeFillMat1();
+        else if (name == QLatin1String("tvar"))
+            range = exam.RangeForm();
+        else if (name == QLatin1String("druh"))
+            range = exam.RangeType();
+        else if (name == QLatin1String("poloha"))
+            range = exam.RangePosition();
+        else if (name == QLatin1String("tloustka"))
+            range = exam.RangeThicknessMethod1();
+        else if (name == QLatin1String("prumer"))
+            range = exam.RangeDiameterMethod1();
+        else if (name == QLatin1String("detaily"))
+            range = exam.RangeDetailsMethod1();
+        return range.isNull() ? QString() : range.toString();
+    } catch (const std::exception &) {
+        // A designation that does not validate prints without ranges.
+        return QString();
+    }
 }
 
 QString TFunctions::GetENNormFromENCode(qint64 AENCode)

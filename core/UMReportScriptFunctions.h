@@ -43,6 +43,11 @@ public:
     static QString FormatCisloZk(const QString &ATypOdber, qint64 AZO, qint64 AEvCislo, qint64 AProtokol);
     // "ČSN EN ISO 9606-1" for 9606; "" for a code that is not listed.
     static QString GetENNormFromENCode(qint64 AENCode);
+    // A range of qualification of the EN exam designation AZkouska, by name:
+    // Metoda, ZaklMat, PridMat, Tvar, Druh, Poloha, Tloustka, Prumer,
+    // Detaily. Empty for a designation that does not validate, a range the
+    // standard has not, or another name.
+    static QString GetENExamRange(const QString &AZkouska, const QString &ARange);
     // "ID 242" when AID is above 0 (raises "Chybné ID svářeče %d" when it is
     // no multiple of 11), else the birth number built from the stored date
     // and code, formatted for display.

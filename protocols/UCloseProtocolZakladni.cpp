@@ -45,9 +45,7 @@ bool TExamResultsModel::IsResultColumn(int AColumn) const
 
 bool TExamResultsModel::IsEditableColumn(int AColumn) const
 {
-    if (IsResultColumn(AColumn))
-        return true;
-    return AColumn >= 0 && AColumn < columnCount() && FColumns[static_cast<size_t>(AColumn)].Editable;
+    return IsResultColumn(AColumn) || (AColumn >= 0 && AColumn < columnCount() && FColumns[static_cast<size_t>(AColumn)].Editable);
 }
 
 QVariant TExamResultsModel::data(const QModelIndex &AIndex, int ARole) const
@@ -106,8 +104,13 @@ bool TExamResultsModel::setData(const QModelIndex &AIndex, const QVariant &AValu
     if (ARole != Qt::EditRole || !IsEditableColumn(AIndex.column()))
         return false;
     EditRow(AIndex.row());
-    FExams.SetValue(FColumns[static_cast<size_t>(AIndex.column())].Field,
-                    IsResultColumn(AIndex.column()) ? ResultToField(ResultFromField(AValue)) : AValue);
+    const TCloseGridColumn &column = FColumns[static_cast<size_t>(AIndex.column())];
+    if (column.Result)
+        FExams.SetValue(column.Field, ResultToField(ResultFromField(AValue)));
+    else if (AValue.typeId() == QMetaType::QString)
+        FExams.SetValue(column.Field, AValue.toString().trimmed().isEmpty() ? QVariant() : QVariant(AValue.toString().trimmed()));
+    else
+        FExams.SetValue(column.Field, AValue);
     emit dataChanged(index(AIndex.row(), 0), index(AIndex.row(), columnCount() - 1));
     return true;
 }

@@ -23,8 +23,8 @@ struct TCloseGridColumn
 {
     QString Field;
     QString Caption;
-    bool Result = false; // a pass/fail column the user fills in
-    bool Editable = false; // another column the user types into (a date, a text)
+    bool Result = false;   // a pass/fail column the user fills in
+    bool Editable = false; // another column the user types into (a date, a text; blank text: null)
 };
 
 // The chosen columns of an exam dataset; result and editable columns

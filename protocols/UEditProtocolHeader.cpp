@@ -171,11 +171,16 @@ void TFormEditProtocolHeader::CloseProtocol()
 
 bool ExecuteProtocolHeader(TFormEditProtocolHeader &ADialog, db::DataSet &AProtocols)
 {
-    db::Transaction *transaction = AProtocols.UpdateTransaction();
+    return ExecuteRowDialog(ADialog, AProtocols, [&] { ADialog.Prepare(AProtocols); });
+}
+
+bool ExecuteRowDialog(TFormModalDialog &ADialog, db::DataSet &ARows, const std::function<void()> &APrepare)
+{
+    db::Transaction *transaction = ARows.UpdateTransaction();
     try {
-        ADialog.Prepare(AProtocols);
+        APrepare();
     } catch (...) {
-        AProtocols.Cancel();
+        ARows.Cancel();
         if (transaction && transaction->Active())
             transaction->RollbackRetaining();
         throw;
@@ -191,7 +196,7 @@ bool ExecuteProtocolHeader(TFormEditProtocolHeader &ADialog, db::DataSet &AProto
         }
         return true;
     }
-    AProtocols.Cancel();
+    ARows.Cancel();
     if (transaction && transaction->Active())
         transaction->RollbackRetaining();
     return false;

@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QLineEdit;
@@ -104,3 +106,7 @@ private:
 // and the transaction rolled back retaining, which also ends the series
 // lock the proposed number was read under. True on OK.
 bool ExecuteProtocolHeader(TFormEditProtocolHeader &ADialog, db::DataSet &AProtocols);
+// The same for any dialog on a row of ARows in insert or edit state:
+// APrepare sets the dialog up (its failure cancels the row and rolls back
+// keeping the context, then passes on).
+bool ExecuteRowDialog(TFormModalDialog &ADialog, db::DataSet &ARows, const std::function<void()> &APrepare);

@@ -1,9 +1,11 @@
 #include "protocols/UExamCorrection.h"
 
 #include "core/UDM1.h"
+#include "core/UMDataSetHelpers.h"
 #include "core/UMImages.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Transaction.h"
 #include "registers/UOpravaSvarece.h"
 
 #include <QAction>
@@ -40,6 +42,11 @@ void TFormExamCorrection::AddButton(QAction *AAction, int AIndex)
     button->setDefaultAction(AAction);
     button->setToolButtonStyle(AAction->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     FButtons->insertWidget(AIndex, button);
+}
+
+void TFormExamCorrection::PostAndCommit()
+{
+    PostAndCommitRetaining(*Dataset());
 }
 
 void TFormExamCorrection::Prepare(db::DataSet &AExams)

@@ -35,6 +35,10 @@ protected:
     // The button row (the kind may add its own actions in front).
     QHBoxLayout *Buttons() const { return FButtons; }
     void AddButton(QAction *AAction, int AIndex);
+    // Posts the row and commits its update transaction keeping the
+    // context; a failing commit is rolled back and the row is put back into
+    // edit state with the values typed, then the error passes on.
+    void PostAndCommit();
     virtual void BindRow(db::DataSet &AExams) = 0;
     // Shows the row (bound editors and the kind's own).
     virtual void LoadRow() = 0;

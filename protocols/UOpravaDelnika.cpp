@@ -71,9 +71,7 @@ void TFormOpravaDelnika::Save()
     db::DataSet &ds = *Dataset();
     Bindings().Store();
     ds.SetValue(cPROSPEL, cxDBcbxProspel->isChecked() ? 1 : 0);
-    // Nothing half-saved: a failed commit leaves the row typed again for
-    // another try.
-    PostAndCommitRetaining(ds);
+    PostAndCommit();
     SetModalResult(mrOk);
 }
 

@@ -1335,6 +1335,19 @@ void TFormZkouska::SetCanInsertZkouska(bool AValue)
     }
 }
 
+bool TFormZkouska::DeleteProtocolRow()
+{
+    try {
+        pFIBDataSetProtokoly->Delete();
+        pFIBTransactionProtokoly->CommitRetaining();
+        return true;
+    } catch (...) {
+        if (pFIBTransactionProtokoly->Active())
+            pFIBTransactionProtokoly->RollbackRetaining();
+        throw;
+    }
+}
+
 bool TFormZkouska::HasSelectedExams() const
 {
     return tvWelder->selectionModel() && !tvWelder->selectionModel()->selectedRows().isEmpty();

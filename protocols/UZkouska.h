@@ -311,6 +311,9 @@ protected:
     void SetRCError(bool AError);
     // Whether the number of selected exam rows is above 0.
     bool HasSelectedExams() const;
+    // Deletes the current protocol row and commits keeping the context; a
+    // failure rolls back the same way and passes on.
+    bool DeleteProtocolRow();
     // The input parameters of the close procedure, from the catalogue.
     QStringList CloseProcedureParams() const;
 

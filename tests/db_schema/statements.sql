@@ -1320,3 +1320,77 @@ update KLIENT_SOUBORY set JMENO_SOUBORU = ?, HASH = ?, SOUBOR = ?, PRIZNAK = ? w
 
 -- client files: update or insert
 update or insert into KLIENT_SOUBORY(JMENO_SOUBORU, HASH, SOUBOR, PRIZNAK) values(?,?,?,?) matching(JMENO_SOUBORU);
+
+-- number series: whether an EN exam number is used in a shared series
+select count(*) from
+(
+select TYPODBER, ZO, DIVIZE, EVCISLO, PROTOKOL from APROTOKOLYEN287
+union
+select TYPODBER, ZO, DIVIZE, EVCISLO, PROTOKOL from APROTOKOLYEN13067
+) as P
+inner join
+SKOLY O
+on O.ZO = P.ZO and O.DIVIZE = P.DIVIZE and O.EVCISLO = P.EVCISLO
+where TYPODBER = :P_TYPODBER and P.PROTOKOL = :P_PROTOKOL;
+
+-- number series: last EN course number of a series shared by schools
+select coalesce(max(P.PROTOKOL), 0)
+from AKURZYUREDNI P
+inner join
+SKOLY C
+on C.ZO = P.ZO and C.DIVIZE = P.DIVIZE and C.EVCISLO = P.EVCISLO and C.SPOLCISELNARADA = 1
+where P.TYPODBER = :P_TYPODBER and P.PROTOKOL = :P_PROTOKOL;
+
+-- number series: whether an EN course number is used in the own series
+select count(*)
+from AKURZYUREDNI P
+where TYPODBER = :P_TYPODBER and ZO = :P_ZO and DIVIZE = :P_DIVIZE and EVCISLO = :P_EVCISLO and P.PROTOKOL = :P_PROTOKOL;
+
+-- EN course header: the customer's address
+select cast(ADRESA as Varchar(1000)) from TECHNOLOGOVE where ZO = :P_ZO and DIVIZE = :P_DIVIZE and EVCISLO = :P_EVCISLO;
+
+-- EN exam window: courses with the exams of the window's table
+select AKURZYUREDNI.*,
+extract(YEAR FROM DATUMZKOUSKY) as C_ROK,
+(select count(*) FROM APROTOKOLYEN13067
+where TYPODBER = AKURZYUREDNI.TYPODBER and ZO = AKURZYUREDNI.ZO and DIVIZE = AKURZYUREDNI.DIVIZE and
+EVCISLO = AKURZYUREDNI.EVCISLO and CISLOKURZU = AKURZYUREDNI.PROTOKOL) as POCETZKOUSEK
+from AKURZYUREDNI
+where TYPODBER = :P_TYPODBER and ZO = :P_ZO AND DIVIZE = :P_DIVIZE and EVCISLO = :P_EVCISLO
+order by PROTOKOL;
+
+-- EN exam window: the exams of a course (ISO 17660)
+select OSV.*,
+OSV.DRUH || '-' || OSV.DRUHSPOJE as C_DRUHSPOJE,
+case when OSV.PRAXE = 1 and OSV.TEORIE = 1 then 1
+     when OSV.PRAXE = 0 or OSV.TEORIE = 0 then 0
+     else null end AS C_PROSPEL,
+O.DATUMNAR, O.DATUMNAR1, O.MNAR, O.STAT,
+O.PRIJMENI, O.JMENO, O.C_JMENO, O.C_PRUKAZ,
+iif(O.FOTO is null or DateDiff(DAY from O.DATUMFOTO to current_date)>=3460,0,1) as C_FOTO,
+PV.PRUKAZ1 || '-' || PV.PRUKAZ2 || coalesce('-' || PV.PRUKAZ3,'') as C_VYDATPRUKAZCISLO
+from APROTOKOLYEN17660 OSV inner join OSOBNI O
+on O.IDSVARECE = OSV.IDSVARECE
+left outer join PRUKAZY_VYDAT PV
+on O.PRUKAZ1 is null and OSV.VYDATPRUKAZ = 1 and PV.IDSVARECE = OSV.IDSVARECE
+where OSV.TYPODBER = :TYPODBER and OSV.ZO = :ZO and OSV.DIVIZE = :DIVIZE and OSV.EVCISLO = :EVCISLO and OSV.CISLOKURZU = :PROTOKOL
+order by OSV.PROTOKOL;
+
+-- EN exam window: welders of the course's consent, all EN tables
+select OSOBNI.* from
+(select OSV.IDSVARECE from VW_APROTOKOLYEN OSV
+where OSV.TYPODBER = :TYPODBER and OSV.ZO = :ZO and OSV.DIVIZE = :DIVIZE and OSV.EVCISLO = :EVCISLO and OSV.CISLOKURZU = :PROTOKOL
+ group by OSV.IDSVARECE) as A
+inner join OSOBNI
+on OSOBNI.IDSVARECE = A.IDSVARECE;
+
+-- EN exam window: the welder's EN certificate records
+select * from DEN
+where IDSVARECE = :IDSVARECE
+order by C_DATUMPLATNOSTI desc;
+
+-- EN exam window: the stamp given with an exam
+insert into RAZIDLA
+(IDSVARECE, RAZIDLO, DATUMVYDANI)
+values
+(:P_IDSVARECE, :P_RAZIDLO, CURRENT_DATE);

@@ -4,7 +4,7 @@
 // the designations each code offers and the description of a typed one;
 // a certificate number that passes both results; the four close checks in
 // grid order, and "Uložit" that keeps the course open.
-#include "dialog_runner.h"
+#include "dialog_helpers.h"
 #include "tnz_test_fixture.h"
 
 #include "protocols/UCloseProtocolTNZ.h"
@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+using dialogtest::OnDialog;
 
 class TNZDialogsTest : public TNZTest
 {

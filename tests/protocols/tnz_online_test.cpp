@@ -3,13 +3,15 @@
 // IDs (the exam rows follow), the counts are reported and the rows read
 // again. Skipped without a server.
 #include "tests/registers/anb_fixture.h"
-#include "dialog_runner.h"
+#include "dialog_helpers.h"
 #include "tnz_test_fixture.h"
 
 #include "protocols/UCloseProtocolTNZ.h"
 #include "registers/USelectOnlineExamsImport.h"
 
 #include <QPushButton>
+
+using dialogtest::OnDialog;
 
 class TNZOnlineTest : public TNZTestT<ANBTest>
 {

@@ -4,8 +4,8 @@
 // (a designation of neither table clears them) and its close refused
 // without the place, the results close dialog (save, close, discard), the
 // correction dialog's card-number boxes, and every template it prints.
+#include "dialog_helpers.h"
 #include "exam_window_fixture.h"
-#include "dialog_runner.h"
 #include "report_capture.h"
 
 #include "core/UMLookupComboBox.h"
@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+using dialogtest::OnDialog;
 
 class ZakladniWindowTest : public ExamWindowTest
 {
@@ -110,17 +111,7 @@ protected:
         return numbers;
     }
 
-    QStringList CaptureErrors(const std::function<void()> &AWork)
-    {
-        QStringList messages;
-        SetMDBExceptionHandler([&](const std::exception &E) {
-            if (const auto *own = dynamic_cast<const Exception *>(&E); own && !dynamic_cast<const EAbort *>(&E))
-                messages << own->Message();
-        });
-        AWork();
-        SetMDBExceptionHandler({});
-        return messages;
-    }
+    static QStringList CaptureErrors(const std::function<void()> &AWork) { return dialogtest::CaptureErrors(AWork); }
 
     qint64 Welder1 = 0, Welder2 = 0, Welder3 = 0;
     std::unique_ptr<TFormZakladni> Zakladni;
