@@ -1,5 +1,7 @@
 #include "protocols/UENExamRules.h"
 
+#include "protocols/UExamRecordEngine.h"
+
 #include "examrules/UMEENCodeLists.h"
 #include "examrules/UMEExamConvert.h"
 #include "examrules/UMEISO4063Methods.h"
@@ -76,7 +78,7 @@ void Copy(QVariantMap &AValues, const QVariantMap &ADocument, const QString &AFi
 // The shielding gas's specification is typed only once there is a gas.
 void GasRule(TENRecordState &AState)
 {
-    AState.Enabled.insert(QStringLiteral("OCHRPLYNSPEC"), ENValueGiven(AState.Row.value(QStringLiteral("OCHRPLYN"))));
+    AState.Enabled.insert(QStringLiteral("OCHRPLYNSPEC"), ExamRecordRules::HasValue(AState.Row.value(QStringLiteral("OCHRPLYN"))));
 }
 
 // The weld type decides the layer count (fillet welds) and the weld
@@ -91,7 +93,7 @@ void WeldTypeRule(TENRecordState &AState)
 
 std::optional<TENRecordFailure> Require(const QVariantMap &ARow, const QString &AField, const QString &AMessage)
 {
-    if (ENValueGiven(ARow.value(AField)))
+    if (ExamRecordRules::HasValue(ARow.value(AField)))
         return std::nullopt;
     return TENRecordFailure{AField, AMessage};
 }
@@ -134,15 +136,6 @@ bool BeforeEN14732(const QDateTime &AServerNow)
 const QStringList cMachineBackings{QStringLiteral("mb"), QStringLiteral("nb")};
 
 } // namespace
-
-bool ENValueGiven(const QVariant &AValue)
-{
-    if (AValue.isNull() || !AValue.isValid())
-        return false;
-    if (AValue.typeId() == QMetaType::QString)
-        return !AValue.toString().trimmed().isEmpty();
-    return true;
-}
 
 QDate EN14732Since()
 {
@@ -421,7 +414,7 @@ QVariantMap EN13133NewRowValues(const QVariantMap &ARow)
 TENRecordState EN13133Rules(const QVariantMap &ARow)
 {
     return Settle(ARow, [](TENRecordState &s) {
-        s.Enabled.insert(QStringLiteral("TAVIDLOSPEC"), ENValueGiven(s.Row.value(QStringLiteral("TAVIDLO"))));
+        s.Enabled.insert(QStringLiteral("TAVIDLOSPEC"), ExamRecordRules::HasValue(s.Row.value(QStringLiteral("TAVIDLO"))));
         s.Allowed.insert(QStringLiteral("STUPENMECHANIZACE"), {QStringLiteral("R"), QStringLiteral("P")});
     });
 }

@@ -60,9 +60,6 @@ struct TENRecordFailure
     QString Message;
 };
 
-// A value counts as given when it is not null and, for a text, not blank.
-bool ENValueGiven(const QVariant &AValue);
-
 // The date from which a new machine-welding exam is taken by EN ISO 14732
 // only (the server's date decides).
 QDate EN14732Since();

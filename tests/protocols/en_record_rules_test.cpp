@@ -2,6 +2,7 @@
 // window: a row goes in, the editors' states and the values that follow
 // come out.
 #include "protocols/UENExamRules.h"
+#include "protocols/UExamRecordEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,7 @@ TEST(EN287RulesTest, TheSaveNamesTheFirstMissingValueOnItsEditor)
         // second process (the base dialog's rule).
         const TENFieldActive active = [&](const QString &AField) {
             if (AField == u"TLOUSTKAMETODOU1")
-                return ENValueGiven(s.Row.value(QStringLiteral("METODA2")));
+                return ExamRecordRules::HasValue(s.Row.value(QStringLiteral("METODA2")));
             return s.IsActive(AField);
         };
         EXPECT_EQ(FailureOf(EN287Check(s.Row, active)), c.Expected);

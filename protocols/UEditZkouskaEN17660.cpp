@@ -1,0 +1,95 @@
+#include "protocols/UEditZkouskaEN17660.h"
+
+#include "core/UMLookupComboBox.h"
+#include "platform/db/DataSet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+TFormEditZkouskaEN17660::TFormEditZkouskaEN17660(QWidget *AParent) : TFormEditZkouskaENStd(AParent)
+{
+    FWPSType = wtWPS;
+    RemoveControls({cxDBteTvar, lblTvar, cxDBceTloustkaMetodou1, lblTloustkaMetodou1, cxDBtePrumer, lblPrumer});
+    SetAllowedENCodes(EN17660Codes());
+    QWidget *p = tsMain;
+
+    cxDBteOchrPlyn = NewEdit(QStringLiteral("Ochranný plyn"), false);
+    cxDBteOchrPlynSpec = NewEdit(QStringLiteral("Specifikace ochranného plynu"), false);
+    AddRow(QStringLiteral("Ochranný plyn:"), {cxDBteOchrPlyn, cxDBteOchrPlynSpec});
+    cxDBlcbKoren1 = PresetLookup(QStringLiteral("dsKoren1"), QStringLiteral("KOREN"), QStringLiteral("KOREN"), p);
+    cxDBlcbKoren2 = PresetLookup(QStringLiteral("dsKoren2"), QStringLiteral("KOREN"), QStringLiteral("KOREN"), p);
+    cxDBlcbKoren1->setEnabled(false);
+    cxDBlcbKoren2->setEnabled(false);
+    lblKoren = AddRow(QStringLiteral("Úprava kořenu:"), {cxDBlcbKoren1, cxDBlcbKoren2});
+    cxDBlcbVicevrstvy =
+        PresetLookup(QStringLiteral("dsVicevrstvy"), QStringLiteral("VICEVRSTVY"), QStringLiteral("POPIS"), p);
+    cxDBlcbVicevrstvy->setToolTip(QStringLiteral("Jedno / vícevrstvý svar"));
+    AddRow(QStringLiteral("Vícevrstvý svar:"), {cxDBlcbVicevrstvy});
+
+    AddFieldControls(QStringLiteral("OCHRPLYNSPEC"), {cxDBteOchrPlynSpec});
+    AddFieldControls(QStringLiteral("KOREN1"), {cxDBlcbKoren1, lblKoren});
+    AddFieldControls(QStringLiteral("KOREN2"), {cxDBlcbKoren2});
+    AddFieldControls(QStringLiteral("VICEVRSTVY"), {cxDBlcbVicevrstvy});
+}
+
+void TFormEditZkouskaEN17660::BindEditors()
+{
+    TFormEditZkouskaENStd::BindEditors();
+    BindField(cxDBteOchrPlyn, QStringLiteral("OCHRPLYN"));
+    BindField(cxDBteOchrPlynSpec, QStringLiteral("OCHRPLYNSPEC"));
+    BindField(cxDBlcbKoren1, QStringLiteral("KOREN1"));
+    BindField(cxDBlcbKoren2, QStringLiteral("KOREN2"));
+    BindField(cxDBlcbVicevrstvy, QStringLiteral("VICEVRSTVY"));
+}
+
+void TFormEditZkouskaEN17660::HookEditors()
+{
+    TFormEditZkouskaENStd::HookEditors();
+    for (QWidget *editor : {static_cast<QWidget *>(cxDBlcbCisloEN), static_cast<QWidget *>(cxDBteOchrPlyn),
+                            static_cast<QWidget *>(cxDBlcbKoren1), static_cast<QWidget *>(cxDBlcbKoren2),
+                            static_cast<QWidget *>(cxDBlcbVicevrstvy)})
+        HookEditor(editor, true);
+}
+
+void TFormEditZkouskaEN17660::InitDialog()
+{
+    TFormEditZkouskaENStd::InitDialog();
+    WPSDataset()->SetSelectSQL(QStringLiteral("select * from (\n"
+                                              "select WPS.*, P.*, P.P_POCETVRSTEV as POCETVRSTEV,\n"
+                                              "       P.P_POCETHOUSENEK as POCETHOUSENEK\n"
+                                              "from WPS\n"
+                                              "left outer join\n"
+                                              "PROC_GETWPSPARAMS(WPS.WPS) as p\n"
+                                              "on 1 = 1\n"
+                                              "where BETONARSKA = 1)\n"
+                                              "where POCETVRSTEV > 0\n"
+                                              "order by WPS"));
+    WPSDataset()->Open();
+    if (IsNewRecord())
+        SetValues(EN17660NewRowValues());
+    ApplyRules();
+}
+
+bool TFormEditZkouskaEN17660::ApplyWPS(const QString &AName)
+{
+    if (!TFormEditZkouskaENStd::ApplyWPS(AName))
+        return false;
+    {
+        TExamRecordEngine::TSuspendComposing suspend(Engine());
+        SetValues(EN17660WPSValues(DocumentValues()));
+        CopyWPSParams();
+    }
+    ComposeDesignation(false);
+    return true;
+}
+
+TENRecordState TFormEditZkouskaEN17660::Rules(const QVariantMap &ARow) const
+{
+    return EN17660Rules(ARow);
+}
+
+std::optional<TENRecordFailure> TFormEditZkouskaEN17660::Check(const QVariantMap &ARow,
+                                                               const TENFieldActive &AActive) const
+{
+    return EN17660Check(ARow, AActive);
+}
