@@ -90,35 +90,27 @@ void TFormEditZkouskaEN13133::HookEditors()
 void TFormEditZkouskaEN13133::InitDialog()
 {
     TFormEditZkouskaENStd::InitDialog();
-    WPSDataset()->SetSelectSQL(QStringLiteral("select * from (\n"
-                                              "select BPS.*, BPS.BPS as WPS, P.*, P.P_POCETVRSTEV as POCETVRSTEV,\n"
-                                              "P.P_POCETHOUSENEK as POCETHOUSENEK,\n"
-                                              "P.P_ZPUSOBNANASENIPAJKY as ZPUSOBNANASENIPAJKY,\n"
-                                              "P.P_SMERNANASENIPAJKY as SMERNANASENIPAJKY\n"
-                                              "from BPS\n"
-                                              "left outer join\n"
-                                              "PROC_GETBPSPARAMS(BPS.BPS) as p\n"
-                                              "on 1 = 1)\n"
-                                              "where POCETVRSTEV > 0\n"
-                                              "order by BPS"));
-    WPSDataset()->Open();
+    OpenDocuments(QStringLiteral("select * from (\n"
+                                 "select BPS.*, BPS.BPS as WPS, P.*, P.P_POCETVRSTEV as POCETVRSTEV,\n"
+                                 "P.P_POCETHOUSENEK as POCETHOUSENEK,\n"
+                                 "P.P_ZPUSOBNANASENIPAJKY as ZPUSOBNANASENIPAJKY,\n"
+                                 "P.P_SMERNANASENIPAJKY as SMERNANASENIPAJKY\n"
+                                 "from BPS\n"
+                                 "left outer join\n"
+                                 "PROC_GETBPSPARAMS(BPS.BPS) as p\n"
+                                 "on 1 = 1)\n"
+                                 "where POCETVRSTEV > 0\n"
+                                 "order by BPS"));
     if (IsNewRecord())
         SetValues(EN13133NewRowValues(RowValues()));
     SetAllowedENCodes(EN13133Codes(IsNewRecord()));
     ApplyRules();
 }
 
-bool TFormEditZkouskaEN13133::ApplyWPS(const QString &AName)
+void TFormEditZkouskaEN13133::CopyDocumentValues()
 {
-    if (!TFormEditZkouskaENStd::ApplyWPS(AName))
-        return false;
-    {
-        TExamRecordEngine::TSuspendComposing suspend(Engine());
-        SetValues(EN13133BPSValues(DocumentValues()));
-        CopyBPSParams();
-    }
-    ComposeDesignation(false);
-    return true;
+    SetValues(EN13133BPSValues(DocumentValues()));
+    CopyBPSParams();
 }
 
 TENRecordState TFormEditZkouskaEN13133::Rules(const QVariantMap &ARow) const

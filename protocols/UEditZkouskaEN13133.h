@@ -15,7 +15,6 @@ public:
     explicit TFormEditZkouskaEN13133(QWidget *AParent = nullptr);
 
     void InitDialog() override;
-    bool ApplyWPS(const QString &AName) override;
 
     QPointer<QComboBox> cxDBcbxTavidlo;
     QPointer<QLineEdit> cxDBteTavidloSpec;
@@ -29,6 +28,7 @@ public:
     QPointer<QLineEdit> cxDBmeZarizeni;
 
 protected:
+    void CopyDocumentValues() override;
     void BindEditors() override;
     void HookEditors() override;
     TENRecordState Rules(const QVariantMap &ARow) const override;

@@ -113,17 +113,7 @@ void TFormEditZkouskaEN1418::HookEditors()
 void TFormEditZkouskaEN1418::InitDialog()
 {
     TFormEditZkouskaENStd::InitDialog();
-    WPSDataset()->SetSelectSQL(QStringLiteral("select * from (\n"
-                                              "select WPS.*, P.*, P.P_POCETVRSTEV as POCETVRSTEV,\n"
-                                              "       P.P_POCETHOUSENEK as POCETHOUSENEK\n"
-                                              "from WPS\n"
-                                              "left outer join\n"
-                                              "PROC_GETWPSPARAMS(WPS.WPS) as p\n"
-                                              "on 1 = 1\n"
-                                              "where STUPENMECHANIZACE in ('A','P'))\n"
-                                              "where POCETVRSTEV > 0\n"
-                                              "order by WPS"));
-    WPSDataset()->Open();
+    OpenDocuments(WPSDocumentSQL(QStringLiteral("where STUPENMECHANIZACE in ('A','P'))")));
     // The cut-over to EN ISO 14732 is read once, from the server's clock.
     const QDateTime now = ServerNow();
     if (IsNewRecord())
@@ -132,17 +122,10 @@ void TFormEditZkouskaEN1418::InitDialog()
     ApplyRules();
 }
 
-bool TFormEditZkouskaEN1418::ApplyWPS(const QString &AName)
+void TFormEditZkouskaEN1418::CopyDocumentValues()
 {
-    if (!TFormEditZkouskaENStd::ApplyWPS(AName))
-        return false;
-    {
-        TExamRecordEngine::TSuspendComposing suspend(Engine());
-        CopyWPSParams();
-        SetValues(EN1418WPSValues(DocumentValues(), ServerNow()));
-    }
-    ComposeDesignation(false);
-    return true;
+    CopyWPSParams();
+    SetValues(EN1418WPSValues(DocumentValues(), ServerNow()));
 }
 
 QStringList TFormEditZkouskaEN1418::QualificationCodes() const

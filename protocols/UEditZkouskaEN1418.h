@@ -22,7 +22,6 @@ public:
     explicit TFormEditZkouskaEN1418(QWidget *AParent = nullptr);
 
     void InitDialog() override;
-    bool ApplyWPS(const QString &AName) override;
 
     // The database server's date and time (the standard of a new row
     // follows it); tests put their own date here.
@@ -51,6 +50,7 @@ public:
     void ChooseQualification(const QString &ACode);
 
 protected:
+    void CopyDocumentValues() override;
     void BindEditors() override;
     void HookEditors() override;
     bool ApplyRuleState(const TENRecordState &AState) override;

@@ -54,33 +54,16 @@ void TFormEditZkouskaEN17660::HookEditors()
 void TFormEditZkouskaEN17660::InitDialog()
 {
     TFormEditZkouskaENStd::InitDialog();
-    WPSDataset()->SetSelectSQL(QStringLiteral("select * from (\n"
-                                              "select WPS.*, P.*, P.P_POCETVRSTEV as POCETVRSTEV,\n"
-                                              "       P.P_POCETHOUSENEK as POCETHOUSENEK\n"
-                                              "from WPS\n"
-                                              "left outer join\n"
-                                              "PROC_GETWPSPARAMS(WPS.WPS) as p\n"
-                                              "on 1 = 1\n"
-                                              "where BETONARSKA = 1)\n"
-                                              "where POCETVRSTEV > 0\n"
-                                              "order by WPS"));
-    WPSDataset()->Open();
+    OpenDocuments(WPSDocumentSQL(QStringLiteral("where BETONARSKA = 1)")));
     if (IsNewRecord())
         SetValues(EN17660NewRowValues());
     ApplyRules();
 }
 
-bool TFormEditZkouskaEN17660::ApplyWPS(const QString &AName)
+void TFormEditZkouskaEN17660::CopyDocumentValues()
 {
-    if (!TFormEditZkouskaENStd::ApplyWPS(AName))
-        return false;
-    {
-        TExamRecordEngine::TSuspendComposing suspend(Engine());
-        SetValues(EN17660WPSValues(DocumentValues()));
-        CopyWPSParams();
-    }
-    ComposeDesignation(false);
-    return true;
+    SetValues(EN17660WPSValues(DocumentValues()));
+    CopyWPSParams();
 }
 
 TENRecordState TFormEditZkouskaEN17660::Rules(const QVariantMap &ARow) const

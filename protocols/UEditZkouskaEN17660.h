@@ -13,7 +13,6 @@ public:
     explicit TFormEditZkouskaEN17660(QWidget *AParent = nullptr);
 
     void InitDialog() override;
-    bool ApplyWPS(const QString &AName) override;
 
     QPointer<QLineEdit> cxDBteOchrPlyn;
     QPointer<QLineEdit> cxDBteOchrPlynSpec;
@@ -23,6 +22,7 @@ public:
     QPointer<TMLookupComboBox> cxDBlcbVicevrstvy;
 
 protected:
+    void CopyDocumentValues() override;
     void BindEditors() override;
     void HookEditors() override;
     TENRecordState Rules(const QVariantMap &ARow) const override;

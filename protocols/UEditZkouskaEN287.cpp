@@ -107,32 +107,15 @@ void TFormEditZkouskaEN287::HookEditors()
 void TFormEditZkouskaEN287::InitDialog()
 {
     TFormEditZkouskaENStd::InitDialog();
-    WPSDataset()->SetSelectSQL(QStringLiteral("select * from (\n"
-                                              "select WPS.*, P.*, P.P_POCETVRSTEV as POCETVRSTEV,\n"
-                                              "       P.P_POCETHOUSENEK as POCETHOUSENEK\n"
-                                              "from WPS\n"
-                                              "left outer join\n"
-                                              "PROC_GETWPSPARAMS(WPS.WPS) as p\n"
-                                              "on 1 = 1\n"
-                                              "where STUPENMECHANIZACE in ('R','C') and BETONARSKA = 0)\n"
-                                              "where POCETVRSTEV > 0\n"
-                                              "order by WPS"));
-    WPSDataset()->Open();
+    OpenDocuments(WPSDocumentSQL(QStringLiteral("where STUPENMECHANIZACE in ('R','C') and BETONARSKA = 0)")));
     SetValues(EN287InitialValues(RowValues()));
     ApplyRules();
 }
 
-bool TFormEditZkouskaEN287::ApplyWPS(const QString &AName)
+void TFormEditZkouskaEN287::CopyDocumentValues()
 {
-    if (!TFormEditZkouskaENStd::ApplyWPS(AName))
-        return false;
-    {
-        TExamRecordEngine::TSuspendComposing suspend(Engine());
-        SetValues(EN287WPSValues(DocumentValues()));
-        CopyWPSParams();
-    }
-    ComposeDesignation(false);
-    return true;
+    SetValues(EN287WPSValues(DocumentValues()));
+    CopyWPSParams();
 }
 
 TENRecordState TFormEditZkouskaEN287::Rules(const QVariantMap &ARow) const

@@ -14,7 +14,6 @@ public:
     explicit TFormEditZkouskaEN287(QWidget *AParent = nullptr);
 
     void InitDialog() override;
-    bool ApplyWPS(const QString &AName) override;
 
     QPointer<QLineEdit> cxDBteOchrPlyn;
     QPointer<QLineEdit> cxDBteOchrPlynSpec;
@@ -36,6 +35,7 @@ public:
     QPointer<QCheckBox> cxDBcbDoplnkovySvar;
 
 protected:
+    void CopyDocumentValues() override;
     void BindEditors() override;
     void HookEditors() override;
     TENRecordState Rules(const QVariantMap &ARow) const override;

@@ -38,6 +38,10 @@ TFormEditZkouskaENStd::TFormEditZkouskaENStd(QWidget *AParent) : TFormEditZkousk
     AddFieldControls(QStringLiteral("TLOUSTKA"), {cxDBteTloustka});
     AddFieldControls(QStringLiteral("TLOUSTKAMETODOU1"), {cxDBceTloustkaMetodou1});
     AddFieldControls(QStringLiteral("PRUMER"), {cxDBtePrumer});
+    // The diameter is required only while its editor is enabled and shown;
+    // a validator over the line edit's text would ask for it always, so
+    // the check is made here (ValidateControls).
+    DeleteNotEmptyControlValidator(cxDBtePrumer);
 }
 
 void TFormEditZkouskaENStd::AddFieldControls(const QString &AField, const QList<QWidget *> &AControls)
@@ -168,7 +172,12 @@ bool TFormEditZkouskaENStd::ValidateControls(bool ABRaiseError)
         const QWidget *control = ControlOf(AField);
         return control && control->isEnabled() && !control->isHidden();
     };
-    const std::optional<TENRecordFailure> failure = Check(RowValues(), active);
+    const QVariantMap row = RowValues();
+    std::optional<TENRecordFailure> failure;
+    if (active(QStringLiteral("PRUMER")) && !ExamRecordRules::HasValue(row.value(QStringLiteral("PRUMER"))))
+        failure = TENRecordFailure{QStringLiteral("PRUMER"), QStringLiteral("Průměr trubky je nutno zadat")};
+    else
+        failure = Check(row, active);
     if (!failure)
         return true;
     if (ABRaiseError)
@@ -226,4 +235,37 @@ QLabel *TFormEditZkouskaENStd::AddRow(const QString &ACaption, const QList<QWidg
     QLabel *label = ACaption.isEmpty() ? nullptr : new QLabel(ACaption, tsMain);
     AddMainRow(label, AEditors);
     return label;
+}
+
+bool TFormEditZkouskaENStd::ApplyWPS(const QString &AName)
+{
+    if (!TFormEditZkouskaEN::ApplyWPS(AName))
+        return false;
+    {
+        TExamRecordEngine::TSuspendComposing suspend(Engine());
+        CopyDocumentValues();
+    }
+    ComposeDesignation(false);
+    return true;
+}
+
+QString TFormEditZkouskaENStd::WPSDocumentSQL(const QString &AFilter)
+{
+    return QStringLiteral("select * from (\n"
+                          "select WPS.*, P.*, P.P_POCETVRSTEV as POCETVRSTEV,\n"
+                          "       P.P_POCETHOUSENEK as POCETHOUSENEK\n"
+                          "from WPS\n"
+                          "left outer join\n"
+                          "PROC_GETWPSPARAMS(WPS.WPS) as p\n"
+                          "on 1 = 1\n") +
+           AFilter +
+           QStringLiteral("\n"
+                          "where POCETVRSTEV > 0\n"
+                          "order by WPS");
+}
+
+void TFormEditZkouskaENStd::OpenDocuments(const QString &ASQL)
+{
+    WPSDataset()->SetSelectSQL(ASQL);
+    WPSDataset()->Open();
 }

@@ -30,6 +30,9 @@ public:
 
     bool ValidateControls(bool ABRaiseError) override;
     void EditValueChanged(QWidget *AEditor) override;
+    // The base's copies, then the standard's own (CopyDocumentValues) with
+    // composing suspended, then the designation composed once.
+    bool ApplyWPS(const QString &AName) override;
 
     // The edited row as field name -> value.
     QVariantMap RowValues() const;
@@ -38,6 +41,13 @@ public:
     QWidget *ControlOf(const QString &AField) const;
 
 protected:
+    // What the standard copies from a located document besides the base.
+    virtual void CopyDocumentValues() = 0;
+    // The WPS documents with their layer parameters, with at least one
+    // layer, by name; AFilter: the kind's closing "where ...)" line.
+    static QString WPSDocumentSQL(const QString &AFilter);
+    // Sets the document query and opens it.
+    void OpenDocuments(const QString &ASQL);
     // The standard's rules and save checks over the row.
     virtual TENRecordState Rules(const QVariantMap &ARow) const = 0;
     virtual std::optional<TENRecordFailure> Check(const QVariantMap &ARow, const TENFieldActive &AActive) const = 0;

@@ -19,6 +19,12 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+// QString in readable form in the failure messages.
+inline void PrintTo(const QString &AText, std::ostream *AOut)
+{
+    *AOut << AText.toStdString();
+}
+
 namespace {
 
 class ENRecordDialogTest : public RegistersDBTest
