@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 
 namespace {
@@ -122,9 +123,17 @@ bool TFormEditZkouskaENStd::ApplyRuleState(const TENRecordState &AState)
         // A null row is always offered; a field without restriction shows
         // the whole list.
         codes.append(QVariant());
-        if (AState.Allowed.contains(it.key()))
+        if (!AState.Allowed.contains(it.key()))
+            continue;
+        // The row holds the value (the rules have cleared one no longer
+        // offered): the box only follows it, and a key it lost while its
+        // list was narrower must not be posted back as empty.
+        {
+            const QSignalBlocker blocker(it->Lookup.data());
             TMcxLookupComboBoxHelper::SetListFilter(*it->Lookup, it->CodeColumn, TMcxLookupComboBoxHelper::foInList,
                                                     codes);
+        }
+        Engine().ShowEditor(it->Lookup);
     }
     for (auto it = AState.Enabled.cbegin(); it != AState.Enabled.cend(); ++it) {
         QList<QWidget *> controls;

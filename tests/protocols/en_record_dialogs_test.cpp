@@ -19,12 +19,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-// QString in readable form in the failure messages.
-inline void PrintTo(const QString &AText, std::ostream *AOut)
-{
-    *AOut << AText.toStdString();
-}
-
 namespace {
 
 class ENRecordDialogTest : public RegistersDBTest
@@ -71,18 +65,19 @@ protected:
     }
 
     QVariant RowValue(const QString &AField) const { return Row->Value(AField); }
+    std::string RowText(const QString &AField) const { return Row->Value(AField).toString().toStdString(); }
 
     // The message and control of the save's failure; empty when it passed.
-    QString SaveError(QWidget **AControl = nullptr)
+    std::string SaveError(QWidget **AControl = nullptr)
     {
         try {
             Dialog->SaveRecord();
         } catch (const EMEControlDataError &E) {
             if (AControl)
                 *AControl = E.Control();
-            return E.Message();
+            return E.Message().toStdString();
         }
-        return QString();
+        return {};
     }
 
     // A WPS of manual gas welding, one layer by 311.
@@ -110,7 +105,7 @@ TEST_F(ENRecordDialogTest, AWPSChosenInTheEN287DialogComposesTheDesignation)
     // asks for a direction, which the layer gave.
     EXPECT_EQ(RowValue(QStringLiteral("CISLOEN")).toInt(), 9606);
     EXPECT_EQ(RowValue(QStringLiteral("METODA1")).toInt(), 311);
-    EXPECT_EQ(RowValue(QStringLiteral("SMERSVAROVANI")).toString(), QStringLiteral("lw"));
+    EXPECT_EQ(RowText(QStringLiteral("SMERSVAROVANI")), "lw");
     EXPECT_TRUE(dialog.cxDBlcbSmerSvarovani->isEnabled());
     EXPECT_TRUE(dialog.cxDBlcbKoren2->isEnabled());
     EXPECT_FALSE(dialog.cxDBcbDoplnkovySvar->isHidden()) << "a butt weld of ISO 9606-1";
@@ -119,14 +114,13 @@ TEST_F(ENRecordDialogTest, AWPSChosenInTheEN287DialogComposesTheDesignation)
     // ISO 9606-1 wants the filler group from the WPS, on its control, and
     // the dialog stays usable.
     QWidget *control = nullptr;
-    EXPECT_EQ(SaveError(&control),
-              QStringLiteral("Skupinu přídavného materiálu je nutno zadat. Upravte příslušnou WPS včetně svarových vrstev!"));
+    EXPECT_EQ(SaveError(&control), "Skupinu přídavného materiálu je nutno zadat. Upravte příslušnou WPS včetně svarových vrstev!");
     EXPECT_EQ(control, dialog.cxDBtePridMatSkupina1.data());
 
     // EN 287-1 does not; the designation follows the standard.
     ASSERT_TRUE(dialog.cxDBlcbCisloEN->SetKeyValue(1));
-    EXPECT_EQ(SaveError(), QString());
-    EXPECT_EQ(RowValue(QStringLiteral("ZKOUSKA")).toString(), QStringLiteral("EN 287-1 311 P BW 1.1 G t3 PF ss nb lw"));
+    EXPECT_EQ(SaveError(), "");
+    EXPECT_EQ(RowText(QStringLiteral("ZKOUSKA")), "EN 287-1 311 P BW 1.1 G t3 PF ss nb lw");
     EXPECT_EQ(Row->State(), db::DataSetState::Insert) << "the caller posts";
 
     // EN ISO 9606-2 has no additional fillet weld: hidden and cleared.
@@ -156,7 +150,7 @@ TEST_F(ENRecordDialogTest, ANewIso14732RowFollowsTheServersDate)
     EXPECT_EQ(RowValue(QStringLiteral("PRIMAVT")).toInt(), 1);
     EXPECT_FALSE(before.cxDBlcbZpusobObnoveni->isEnabled());
     before.ChooseQualification(QStringLiteral("3"));
-    EXPECT_EQ(RowValue(QStringLiteral("ZPUSOBKVALIFIKACE")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(RowText(QStringLiteral("ZPUSOBKVALIFIKACE")), "3");
 
     auto &after = Open<TFormEditZkouskaEN1418>(QStringLiteral("APROTOKOLYEN1418"), tzEN1418,
                                                at(QDateTime(QDate(2014, 5, 1), QTime(0, 0))));
@@ -169,10 +163,10 @@ TEST_F(ENRecordDialogTest, ANewIso14732RowFollowsTheServersDate)
     // The WPS's hand-welding backing of a fillet weld becomes "no backing",
     // its runs make the weld multi-layer.
     ASSERT_TRUE(after.cxDBlcbWPS->SetKeyValue(QStringLiteral("W-A")));
-    EXPECT_EQ(RowValue(QStringLiteral("KOREN2")).toString(), QStringLiteral("nb"));
-    EXPECT_EQ(RowValue(QStringLiteral("VICEVRSTVY")).toString(), QStringLiteral("ml"));
+    EXPECT_EQ(RowText(QStringLiteral("KOREN2")), "nb");
+    EXPECT_EQ(RowText(QStringLiteral("VICEVRSTVY")), "ml");
     QWidget *control = nullptr;
-    EXPECT_EQ(SaveError(&control), QStringLiteral("Svařovací jednotku je nutno zadat"));
+    EXPECT_EQ(SaveError(&control), "Svařovací jednotku je nutno zadat");
     EXPECT_EQ(control, after.cxDBteSvarJednotka.data());
 }
 
@@ -184,15 +178,15 @@ TEST_F(ENRecordDialogTest, ABrazingRowStartsAsIso13585AndAnOverlapJointNeedsItsO
                         "ZPUSOBNANASENIPAJKY, SMERNANASENIPAJKY) values ('B-1', 1, 1, 912, 'B-Cu94P', 'FH 10', 'FF', 'H')"));
     auto &dialog = Open<TFormEditZkouskaEN13133>(QStringLiteral("APROTOKOLYEN13133"), tzEN13133);
     EXPECT_EQ(RowValue(QStringLiteral("CISLOEN")).toInt(), 13585);
-    EXPECT_EQ(RowValue(QStringLiteral("FORMAPAJKY")).toString(), QStringLiteral("tyčinka"));
+    EXPECT_EQ(RowText(QStringLiteral("FORMAPAJKY")), "tyčinka");
     EXPECT_EQ(dialog.AllowedENCodes(), QList<int>{13585});
     EXPECT_FALSE(dialog.cxDBteTavidloSpec->isEnabled());
 
     ASSERT_TRUE(dialog.cxDBlcbWPS->SetKeyValue(QStringLiteral("B-1")));
-    EXPECT_EQ(RowValue(QStringLiteral("TAVIDLO")).toString(), QStringLiteral("FH 10"));
+    EXPECT_EQ(RowText(QStringLiteral("TAVIDLO")), "FH 10");
     EXPECT_TRUE(dialog.cxDBteTavidloSpec->isEnabled());
     QWidget *control = nullptr;
-    EXPECT_EQ(SaveError(&control), QStringLiteral("Délku přeplátování je nutno zadat. Je třeba upravit příslušnou BPS"));
+    EXPECT_EQ(SaveError(&control), "Délku přeplátování je nutno zadat. Je třeba upravit příslušnou BPS");
     EXPECT_EQ(control, dialog.cxDBtePreplatovani.data());
 }
 
@@ -210,8 +204,8 @@ TEST_F(ENRecordDialogTest, AnIso17660DialogComposesWithoutFormDiameterOrThicknes
     ASSERT_TRUE(dialog.cxDBlcbWPS->SetKeyValue(QStringLiteral("W-B")));
     EXPECT_TRUE(dialog.cxDBlcbVicevrstvy->isEnabled());
     EXPECT_FALSE(dialog.cxDBlcbKoren1->isEnabled());
-    EXPECT_EQ(SaveError(), QString());
-    EXPECT_EQ(RowValue(QStringLiteral("ZKOUSKA")).toString(), QStringLiteral("EN ISO 17660-1 111 FW-CJ B500 E d12,0 PB sl"));
+    EXPECT_EQ(SaveError(), "");
+    EXPECT_EQ(RowText(QStringLiteral("ZKOUSKA")), "EN ISO 17660-1 111 FW-CJ B500 E d12,0 PB sl");
 }
 
 TEST_F(ENRecordDialogTest, AnUnknownExamKindIsRefusedBeforeAnyDialog)
