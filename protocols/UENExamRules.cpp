@@ -52,7 +52,8 @@ TENRecordState Settle(const QVariantMap &ARow, const TRulePass &APass)
                 continue;
             const bool dropped = !state.IsActive(it.key());
             const auto allowed = state.Allowed.constFind(it.key());
-            const bool offered = allowed == state.Allowed.constEnd() || allowed->contains(examrules::VarToStr(it.value()).trimmed());
+            const bool offered =
+                allowed == state.Allowed.constEnd() || allowed->contains(examrules::VarToStr(it.value()).trimmed());
             if (dropped || !offered)
                 it.value() = QVariant();
         }
@@ -78,7 +79,8 @@ void Copy(QVariantMap &AValues, const QVariantMap &ADocument, const QString &AFi
 // The shielding gas's specification is typed only once there is a gas.
 void GasRule(TENRecordState &AState)
 {
-    AState.Enabled.insert(QStringLiteral("OCHRPLYNSPEC"), ExamRecordRules::HasValue(AState.Row.value(QStringLiteral("OCHRPLYN"))));
+    AState.Enabled.insert(QStringLiteral("OCHRPLYNSPEC"),
+                          ExamRecordRules::HasValue(AState.Row.value(QStringLiteral("OCHRPLYN"))));
 }
 
 // The weld type decides the layer count (fillet welds) and the weld
@@ -106,8 +108,7 @@ struct TCheck
     const char *Message;
 };
 
-template <size_t N>
-std::optional<TENRecordFailure> FirstFailure(const QVariantMap &ARow, const TCheck (&AChecks)[N])
+template <size_t N> std::optional<TENRecordFailure> FirstFailure(const QVariantMap &ARow, const TCheck (&AChecks)[N])
 {
     for (const TCheck &c : AChecks)
         if (c.Run)
@@ -171,7 +172,8 @@ TENRecordState EN287Rules(const QVariantMap &ARow)
 
         // The backings allowed after the weld detail (no standard yet: as
         // for EN ISO 9606-1).
-        const QString detail = s.IsEnabled(QStringLiteral("KOREN1")) ? Text(s.Row, QStringLiteral("KOREN1")) : QString();
+        const QString detail =
+            s.IsEnabled(QStringLiteral("KOREN1")) ? Text(s.Row, QStringLiteral("KOREN1")) : QString();
         const int listStandard = standard == 0 ? 9606 : standard;
         QStringList backings;
         if (TENNorm::IndexOfENCode(listStandard) >= 0) {
@@ -236,12 +238,14 @@ std::optional<TENRecordFailure> EN287Check(const QVariantMap &ARow, const TENFie
         if (method.isEmpty())
             continue;
         if (TENMethod::CanUseMetalTransferWithMethod(method))
-            if (auto failure = Require(ARow, QStringLiteral("PRENOS_KOVU_OBLOUK") + n,
-                                       QStringLiteral("Přenos kovu v oblouku pro tuto metodu svařování je nutno zadat.") + fix))
+            if (auto failure =
+                    Require(ARow, QStringLiteral("PRENOS_KOVU_OBLOUK") + n,
+                            QStringLiteral("Přenos kovu v oblouku pro tuto metodu svařování je nutno zadat.") + fix))
                 return failure;
         if (TENMethod::CanUseCurrentTypeWithMethod(method))
-            if (auto failure = Require(ARow, QStringLiteral("POLARITA") + n,
-                                       QStringLiteral("Druh proudu a polaritu pro tuto metodu svařování je nutno zadat.") + fix))
+            if (auto failure =
+                    Require(ARow, QStringLiteral("POLARITA") + n,
+                            QStringLiteral("Druh proudu a polaritu pro tuto metodu svařování je nutno zadat.") + fix))
                 return failure;
     }
     for (const QString &n : {QStringLiteral("1"), QStringLiteral("2")}) {
@@ -252,7 +256,8 @@ std::optional<TENRecordFailure> EN287Check(const QVariantMap &ARow, const TENFie
                                    QStringLiteral("Skupinu přídavného materiálu je nutno zadat.") + fix))
             return failure;
     }
-    return Require(ARow, QStringLiteral("ZPUSOBOBNOVENI"), QStringLiteral("Způsob obnovení platnosti zkoušky je nutno zadat"));
+    return Require(ARow, QStringLiteral("ZPUSOBOBNOVENI"),
+                   QStringLiteral("Způsob obnovení platnosti zkoušky je nutno zadat"));
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +297,8 @@ TENRecordState EN1418Rules(const QVariantMap &ARow, bool ANewRow)
                             {QStringLiteral("2"), QStringLiteral("4.2.2: Výrobní zkoušky")},
                             {QStringLiteral("3"), QStringLiteral("4.2.3: Vzorky výroby")},
                             {QStringLiteral("4"), QStringLiteral("4.2.4: Funkční zkoušky")}};
-            s.Caption = ANewRow ? QStringLiteral("Nová zkouška podle EN 1418") : QStringLiteral("Oprava zkoušky podle EN 1418");
+            s.Caption =
+                ANewRow ? QStringLiteral("Nová zkouška podle EN 1418") : QStringLiteral("Oprava zkoušky podle EN 1418");
         } else if (standard == 14732) {
             s.GroupCaption = QStringLiteral("Způsob kvalifikace dle EN ISO 14732 článek 4.1 bod:");
             s.GroupItems = {{QStringLiteral("a"), QStringLiteral("a): Postup svařování")},
@@ -320,7 +326,8 @@ QVariantMap EN1418WPSValues(const QVariantMap &ADocument, const QDateTime &AServ
     QVariantMap r;
     r.insert(QStringLiteral("CISLOEN"), BeforeEN14732(AServerNow) ? 1418 : 14732);
     r.insert(QStringLiteral("VICEVRSTVY"), LayerCode(MultiLayer(ADocument)));
-    for (const char *field : {"STUPENMECHANIZACE", "WPAR", "POLOHA", "SVARJEDNOTKA", "ROBOT", "RIDICIJEDNOTKA", "KOREN1"})
+    for (const char *field :
+         {"STUPENMECHANIZACE", "WPAR", "POLOHA", "SVARJEDNOTKA", "ROBOT", "RIDICIJEDNOTKA", "KOREN1"})
         Copy(r, ADocument, QString::fromUtf8(field));
     for (const char *field : {"SNIMACSPOJE", "SNIMACOBLOUKU"}) {
         const QVariant v = ADocument.value(QString::fromUtf8(field));
@@ -414,7 +421,8 @@ QVariantMap EN13133NewRowValues(const QVariantMap &ARow)
 TENRecordState EN13133Rules(const QVariantMap &ARow)
 {
     return Settle(ARow, [](TENRecordState &s) {
-        s.Enabled.insert(QStringLiteral("TAVIDLOSPEC"), ExamRecordRules::HasValue(s.Row.value(QStringLiteral("TAVIDLO"))));
+        s.Enabled.insert(QStringLiteral("TAVIDLOSPEC"),
+                         ExamRecordRules::HasValue(s.Row.value(QStringLiteral("TAVIDLO"))));
         s.Allowed.insert(QStringLiteral("STUPENMECHANIZACE"), {QStringLiteral("R"), QStringLiteral("P")});
     });
 }

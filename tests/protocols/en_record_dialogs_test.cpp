@@ -114,7 +114,8 @@ TEST_F(ENRecordDialogTest, AWPSChosenInTheEN287DialogComposesTheDesignation)
     // ISO 9606-1 wants the filler group from the WPS, on its control, and
     // the dialog stays usable.
     QWidget *control = nullptr;
-    EXPECT_EQ(SaveError(&control), "Skupinu přídavného materiálu je nutno zadat. Upravte příslušnou WPS včetně svarových vrstev!");
+    EXPECT_EQ(SaveError(&control),
+              "Skupinu přídavného materiálu je nutno zadat. Upravte příslušnou WPS včetně svarových vrstev!");
     EXPECT_EQ(control, dialog.cxDBtePridMatSkupina1.data());
 
     // EN 287-1 does not; the designation follows the standard.
@@ -174,8 +175,9 @@ TEST_F(ENRecordDialogTest, ABrazingRowStartsAsIso13585AndAnOverlapJointNeedsItsO
 {
     Exec(QStringLiteral("insert into BPS (BPS, STUPENMECHANIZACE, TVAR, DRUH, ZAKLMAT1, TLOUSTKA) "
                         "values ('B-1', 'R', 'P', 'O', '31', 1.5)"));
-    Exec(QStringLiteral("insert into BPSVRSTVY (BPS, VRSTVA, HOUSENKAOD, METODA, PRIDMAT, TAVIDLO, "
-                        "ZPUSOBNANASENIPAJKY, SMERNANASENIPAJKY) values ('B-1', 1, 1, 912, 'B-Cu94P', 'FH 10', 'FF', 'H')"));
+    Exec(QStringLiteral(
+        "insert into BPSVRSTVY (BPS, VRSTVA, HOUSENKAOD, METODA, PRIDMAT, TAVIDLO, "
+        "ZPUSOBNANASENIPAJKY, SMERNANASENIPAJKY) values ('B-1', 1, 1, 912, 'B-Cu94P', 'FH 10', 'FF', 'H')"));
     auto &dialog = Open<TFormEditZkouskaEN13133>(QStringLiteral("APROTOKOLYEN13133"), tzEN13133);
     EXPECT_EQ(RowValue(QStringLiteral("CISLOEN")).toInt(), 13585);
     EXPECT_EQ(RowText(QStringLiteral("FORMAPAJKY")), "tyčinka");
@@ -194,7 +196,8 @@ TEST_F(ENRecordDialogTest, AnIso17660DialogComposesWithoutFormDiameterOrThicknes
 {
     Exec(QStringLiteral("insert into WPS (WPS, STUPENMECHANIZACE, BETONARSKA, DRUH, DRUHSPOJE, ZAKLMAT1, TLOUSTKA, "
                         "POLOHA) values ('W-B', 'R', 1, 'FW', 'CJ', 'B500', 12, 'PB')"));
-    Exec(QStringLiteral("insert into WPSVRSTVY (WPS, VRSTVA, HOUSENKAOD, METODA, PRIDMAT) values ('W-B', 1, 1, 111, 'E')"));
+    Exec(QStringLiteral(
+        "insert into WPSVRSTVY (WPS, VRSTVA, HOUSENKAOD, METODA, PRIDMAT) values ('W-B', 1, 1, 111, 'E')"));
     auto &dialog = Open<TFormEditZkouskaEN17660>(QStringLiteral("APROTOKOLYEN17660"), tzEN17660);
     EXPECT_EQ(dialog.cxDBteTvar, nullptr);
     EXPECT_EQ(dialog.cxDBtePrumer, nullptr);

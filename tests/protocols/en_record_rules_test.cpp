@@ -37,7 +37,8 @@ TEST(EN287RulesTest, TheRenewalMethodBelongsToIso9606_1Only)
     } cases[] = {{9606, true}, {1, false}, {2, false}, {5, false}, {QVariant(), false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(Show(c.Standard).toStdString());
-        const TENRecordState s = EN287Rules({{QStringLiteral("CISLOEN"), c.Standard}, {QStringLiteral("ZPUSOBOBNOVENI"), QStringLiteral("a")}});
+        const TENRecordState s = EN287Rules(
+            {{QStringLiteral("CISLOEN"), c.Standard}, {QStringLiteral("ZPUSOBOBNOVENI"), QStringLiteral("a")}});
         EXPECT_EQ(s.IsEnabled(QStringLiteral("ZPUSOBOBNOVENI")), c.Enabled);
         EXPECT_EQ(Show(s.Row.value(QStringLiteral("ZPUSOBOBNOVENI"))), c.Enabled ? QStringLiteral("a") : cNull);
     }
@@ -45,8 +46,10 @@ TEST(EN287RulesTest, TheRenewalMethodBelongsToIso9606_1Only)
 
 TEST(EN287RulesTest, TheWeldTypeOpensTheLayersOrTheWeldDetails)
 {
-    const QVariantMap row{{QStringLiteral("CISLOEN"), 9606},      {QStringLiteral("KOREN1"), QStringLiteral("ss")},
-                          {QStringLiteral("KOREN2"), QStringLiteral("mb")}, {QStringLiteral("VICEVRSTVY"), QStringLiteral("ml")}};
+    const QVariantMap row{{QStringLiteral("CISLOEN"), 9606},
+                          {QStringLiteral("KOREN1"), QStringLiteral("ss")},
+                          {QStringLiteral("KOREN2"), QStringLiteral("mb")},
+                          {QStringLiteral("VICEVRSTVY"), QStringLiteral("ml")}};
     QVariantMap fillet = row;
     fillet.insert(QStringLiteral("DRUH"), QStringLiteral("FW"));
     const TENRecordState fw = EN287Rules(fillet);
@@ -173,7 +176,8 @@ TEST(EN287RulesTest, SwitchingIso9606_1To9606_2DropsTheFilletWeldAndTheRenewal)
 
 TEST(EN287RulesTest, NullCheckBoxesStartUnticked)
 {
-    const QVariantMap values = EN287InitialValues({{QStringLiteral("EN12732"), QVariant()}, {QStringLiteral("TLAKOVAZARIZENI"), 1}});
+    const QVariantMap values =
+        EN287InitialValues({{QStringLiteral("EN12732"), QVariant()}, {QStringLiteral("TLAKOVAZARIZENI"), 1}});
     EXPECT_EQ(values, (QVariantMap{{QStringLiteral("EN12732"), false}}));
 }
 
@@ -213,7 +217,9 @@ TEST(EN287RulesTest, TheSaveNamesTheFirstMissingValueOnItsEditor)
         {"two processes, no thickness by the first",
          {{QStringLiteral("TLOUSTKAMETODOU1"), QVariant()}},
          QStringLiteral("TLOUSTKAMETODOU1: Tloušťku svařovanou první metodou je nutno zadat")},
-        {"no weld detail", {{QStringLiteral("KOREN1"), QVariant()}}, QStringLiteral("KOREN1: Úpravu kořenu je nutno zadat")},
+        {"no weld detail",
+         {{QStringLiteral("KOREN1"), QVariant()}},
+         QStringLiteral("KOREN1: Úpravu kořenu je nutno zadat")},
         {"a fillet weld without layers",
          {{QStringLiteral("DRUH"), QStringLiteral("FW")}},
          QStringLiteral("VICEVRSTVY: Jedno / vícevrstvý svar je nutno zadat")},
@@ -239,7 +245,9 @@ TEST(EN287RulesTest, TheSaveNamesTheFirstMissingValueOnItsEditor)
          {{QStringLiteral("ZPUSOBOBNOVENI"), QVariant()}},
          QStringLiteral("ZPUSOBOBNOVENI: Způsob obnovení platnosti zkoušky je nutno zadat")},
         {"EN 287-1 asks for none of the ISO 9606-1 values",
-         {{QStringLiteral("CISLOEN"), 1}, {QStringLiteral("PRENOS_KOVU_OBLOUK1"), QVariant()}, {QStringLiteral("POLARITA1"), QVariant()}},
+         {{QStringLiteral("CISLOEN"), 1},
+          {QStringLiteral("PRENOS_KOVU_OBLOUK1"), QVariant()},
+          {QStringLiteral("POLARITA1"), QVariant()}},
          QString()},
     };
     for (const auto &c : cases) {
@@ -261,10 +269,14 @@ TEST(EN287RulesTest, TheSaveNamesTheFirstMissingValueOnItsEditor)
 TEST(EN287RulesTest, AChosenWPSBringsItsStandardLayersAndWeldDetails)
 {
     const QVariantMap document{
-        {QStringLiteral("ZAKLMAT1"), QStringLiteral("23.1")},  {QStringLiteral("POLOHA"), QStringLiteral("PA")},
-        {QStringLiteral("DRUH"), QStringLiteral("BW")},        {QStringLiteral("TLOUSTKA2"), 4.0},
-        {QStringLiteral("KOREN1"), QStringLiteral("ss")},      {QStringLiteral("KOREN2"), QStringLiteral("mb")},
-        {QStringLiteral("P_PRENOS_KOVU_OBLOUK1"), QStringLiteral("S")}, {QStringLiteral("P_POLARITA1"), QStringLiteral("DC+")},
+        {QStringLiteral("ZAKLMAT1"), QStringLiteral("23.1")},
+        {QStringLiteral("POLOHA"), QStringLiteral("PA")},
+        {QStringLiteral("DRUH"), QStringLiteral("BW")},
+        {QStringLiteral("TLOUSTKA2"), 4.0},
+        {QStringLiteral("KOREN1"), QStringLiteral("ss")},
+        {QStringLiteral("KOREN2"), QStringLiteral("mb")},
+        {QStringLiteral("P_PRENOS_KOVU_OBLOUK1"), QStringLiteral("S")},
+        {QStringLiteral("P_POLARITA1"), QStringLiteral("DC+")},
         {QStringLiteral("P_PRIDMAT_SKUPINA1"), QStringLiteral("FM21")},
     };
     QVariantMap values = EN287WPSValues(document);
@@ -307,11 +319,24 @@ TEST(EN1418RulesTest, TheStandardBuildsTheQualificationGroupAndClearsAMethodOfTh
         QString Kept;
         bool Renewal;
     } cases[] = {
-        {1418, "3", QStringLiteral("Způsob kvalifikace dle EN 1418 článek:"), {"1", "2", "3", "4"}, QStringLiteral("3"), false},
+        {1418,
+         "3",
+         QStringLiteral("Způsob kvalifikace dle EN 1418 článek:"),
+         {"1", "2", "3", "4"},
+         QStringLiteral("3"),
+         false},
         {1418, "a", QStringLiteral("Způsob kvalifikace dle EN 1418 článek:"), {"1", "2", "3", "4"}, cNull, false},
-        {14732, "d", QStringLiteral("Způsob kvalifikace dle EN ISO 14732 článek 4.1 bod:"), {"a", "b", "c", "d"},
-         QStringLiteral("d"), true},
-        {14732, "2", QStringLiteral("Způsob kvalifikace dle EN ISO 14732 článek 4.1 bod:"), {"a", "b", "c", "d"}, cNull,
+        {14732,
+         "d",
+         QStringLiteral("Způsob kvalifikace dle EN ISO 14732 článek 4.1 bod:"),
+         {"a", "b", "c", "d"},
+         QStringLiteral("d"),
+         true},
+        {14732,
+         "2",
+         QStringLiteral("Způsob kvalifikace dle EN ISO 14732 článek 4.1 bod:"),
+         {"a", "b", "c", "d"},
+         cNull,
          true},
         {QVariant(), "b", QStringLiteral("Způsob kvalifikace:"), {}, QStringLiteral("b"), false},
     };
@@ -404,14 +429,16 @@ TEST(EN1418RulesTest, AMachineWeldIsBackedOrNot)
                                          false);
     EXPECT_EQ(Show(s.Row.value(QStringLiteral("KOREN2"))), cNull);
     EXPECT_EQ(Show(s.Row.value(QStringLiteral("STUPENMECHANIZACE"))), cNull);
-    EXPECT_EQ(EN1418Rules({{QStringLiteral("KOREN2"), QStringLiteral("nb")}}, false).Row.value(QStringLiteral("KOREN2")),
-              QVariant(QStringLiteral("nb")));
+    EXPECT_EQ(
+        EN1418Rules({{QStringLiteral("KOREN2"), QStringLiteral("nb")}}, false).Row.value(QStringLiteral("KOREN2")),
+        QVariant(QStringLiteral("nb")));
 }
 
 TEST(EN1418RulesTest, TheWPSRunsSayWhetherTheWeldHasLayersAndNullSensorsAreUnticked)
 {
     const QDateTime now(QDate(2024, 3, 1), QTime(10, 0));
-    QVariantMap values = EN1418WPSValues({{QStringLiteral("POCETHOUSENEK"), 3}, {QStringLiteral("SNIMACSPOJE"), 1}}, now);
+    QVariantMap values =
+        EN1418WPSValues({{QStringLiteral("POCETHOUSENEK"), 3}, {QStringLiteral("SNIMACSPOJE"), 1}}, now);
     EXPECT_EQ(values.value(QStringLiteral("VICEVRSTVY")), QVariant(QStringLiteral("ml")));
     EXPECT_EQ(values.value(QStringLiteral("SNIMACSPOJE")), QVariant(1));
     EXPECT_EQ(values.value(QStringLiteral("SNIMACOBLOUKU")), QVariant(false));
@@ -422,10 +449,14 @@ TEST(EN1418RulesTest, TheWPSRunsSayWhetherTheWeldHasLayersAndNullSensorsAreUntic
 TEST(EN1418RulesTest, TheSaveNamesTheFirstMissingValue)
 {
     const QVariantMap complete{
-        {QStringLiteral("CISLOEN"), 14732},          {QStringLiteral("STUPENMECHANIZACE"), QStringLiteral("A")},
-        {QStringLiteral("SVARJEDNOTKA"), QStringLiteral("J1")}, {QStringLiteral("RIDICIJEDNOTKA"), QStringLiteral("R1")},
-        {QStringLiteral("ROBOT"), QStringLiteral("KR 16")},     {QStringLiteral("KOREN2"), QStringLiteral("mb")},
-        {QStringLiteral("VICEVRSTVY"), QStringLiteral("ml")},   {QStringLiteral("ZPUSOBKVALIFIKACE"), QStringLiteral("a")},
+        {QStringLiteral("CISLOEN"), 14732},
+        {QStringLiteral("STUPENMECHANIZACE"), QStringLiteral("A")},
+        {QStringLiteral("SVARJEDNOTKA"), QStringLiteral("J1")},
+        {QStringLiteral("RIDICIJEDNOTKA"), QStringLiteral("R1")},
+        {QStringLiteral("ROBOT"), QStringLiteral("KR 16")},
+        {QStringLiteral("KOREN2"), QStringLiteral("mb")},
+        {QStringLiteral("VICEVRSTVY"), QStringLiteral("ml")},
+        {QStringLiteral("ZPUSOBKVALIFIKACE"), QStringLiteral("a")},
         {QStringLiteral("ZPUSOBOBNOVENI"), QStringLiteral("b")},
     };
     const struct
@@ -434,12 +465,17 @@ TEST(EN1418RulesTest, TheSaveNamesTheFirstMissingValue)
         QString Expected;
     } cases[] = {
         {{}, QString()},
-        {{{QStringLiteral("STUPENMECHANIZACE"), QVariant()}}, QStringLiteral("STUPENMECHANIZACE: Stupeň mechanizace je nutno zadat")},
-        {{{QStringLiteral("SVARJEDNOTKA"), QString()}}, QStringLiteral("SVARJEDNOTKA: Svařovací jednotku je nutno zadat")},
-        {{{QStringLiteral("RIDICIJEDNOTKA"), QVariant()}}, QStringLiteral("RIDICIJEDNOTKA: Rídící jednotku je nutno zadat")},
+        {{{QStringLiteral("STUPENMECHANIZACE"), QVariant()}},
+         QStringLiteral("STUPENMECHANIZACE: Stupeň mechanizace je nutno zadat")},
+        {{{QStringLiteral("SVARJEDNOTKA"), QString()}},
+         QStringLiteral("SVARJEDNOTKA: Svařovací jednotku je nutno zadat")},
+        {{{QStringLiteral("RIDICIJEDNOTKA"), QVariant()}},
+         QStringLiteral("RIDICIJEDNOTKA: Rídící jednotku je nutno zadat")},
         {{{QStringLiteral("ROBOT"), QVariant()}}, QStringLiteral("ROBOT: Typ robotu je nutno zadat")},
-        {{{QStringLiteral("KOREN2"), QVariant()}}, QStringLiteral("KOREN2: Informaci o podložení svaru je nutno zadat")},
-        {{{QStringLiteral("VICEVRSTVY"), QVariant()}}, QStringLiteral("VICEVRSTVY: Jedno / vícevrstvý svar je nutno zadat")},
+        {{{QStringLiteral("KOREN2"), QVariant()}},
+         QStringLiteral("KOREN2: Informaci o podložení svaru je nutno zadat")},
+        {{{QStringLiteral("VICEVRSTVY"), QVariant()}},
+         QStringLiteral("VICEVRSTVY: Jedno / vícevrstvý svar je nutno zadat")},
         {{{QStringLiteral("ZPUSOBKVALIFIKACE"), QStringLiteral("1")}},
          QStringLiteral("ZPUSOBKVALIFIKACE: Je nutno zadat způsob kvalifikace")},
         {{{QStringLiteral("ZPUSOBOBNOVENI"), QVariant()}},
@@ -476,7 +512,8 @@ TEST(EN17660RulesTest, TheWeldTypeOpensTheLayersOrTheWeldDetails)
         {QVariant(), "FW", "ss", true, false, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE((Show(c.Standard) + u' ' + QString::fromUtf8(c.Druh) + u' ' + QString::fromUtf8(c.Detail)).toStdString());
+        SCOPED_TRACE(
+            (Show(c.Standard) + u' ' + QString::fromUtf8(c.Druh) + u' ' + QString::fromUtf8(c.Detail)).toStdString());
         const TENRecordState s = EN17660Rules({{QStringLiteral("CISLOEN"), c.Standard},
                                                {QStringLiteral("DRUH"), QString::fromUtf8(c.Druh)},
                                                {QStringLiteral("KOREN1"), QString::fromUtf8(c.Detail)},
@@ -495,7 +532,8 @@ TEST(EN17660RulesTest, TheWeldTypeOpensTheLayersOrTheWeldDetails)
 TEST(EN17660RulesTest, TheSaveAsksForTheWeldDetailOrTheLayers)
 {
     const auto check = [](const char *ADruh) {
-        const TENRecordState s = EN17660Rules({{QStringLiteral("CISLOEN"), 17660}, {QStringLiteral("DRUH"), QString::fromUtf8(ADruh)}});
+        const TENRecordState s =
+            EN17660Rules({{QStringLiteral("CISLOEN"), 17660}, {QStringLiteral("DRUH"), QString::fromUtf8(ADruh)}});
         return FailureOf(EN17660Check(s.Row, ActiveIn(s)));
     };
     EXPECT_EQ(check("BW"), QStringLiteral("KOREN1: Úpravu kořenu je nutno zadat"));
@@ -514,7 +552,8 @@ TEST(EN13133RulesTest, ANewRowStartsAsIso13585WithARodSolder)
     EXPECT_EQ(values.value(QStringLiteral("CISLOEN")), QVariant(13585));
     EXPECT_EQ(values.value(QStringLiteral("FORMAPAJKY")), QVariant(QStringLiteral("tyčinka")));
     EXPECT_EQ(values.value(QStringLiteral("TLAKOVAZARIZENI")), QVariant(false));
-    EXPECT_FALSE(EN13133NewRowValues({{QStringLiteral("TLAKOVAZARIZENI"), 1}}).contains(QStringLiteral("TLAKOVAZARIZENI")));
+    EXPECT_FALSE(
+        EN13133NewRowValues({{QStringLiteral("TLAKOVAZARIZENI"), 1}}).contains(QStringLiteral("TLAKOVAZARIZENI")));
 }
 
 TEST(EN13133RulesTest, TheFluxOpensItsSpecificationAndTheMechanisationIsManualOrPartly)
@@ -536,11 +575,16 @@ TEST(EN13133RulesTest, TheIso13585VariablesComeFromTheBPS)
 {
     const QString fix = QStringLiteral(". Je třeba upravit příslušnou BPS");
     const QVariantMap complete{
-        {QStringLiteral("STUPENMECHANIZACE"), QStringLiteral("R")}, {QStringLiteral("METODA1"), 912},
-        {QStringLiteral("TVAR"), QStringLiteral("T")},              {QStringLiteral("DRUH"), QStringLiteral("O")},
-        {QStringLiteral("ZAKLMAT1"), QStringLiteral("31")},         {QStringLiteral("PRIDMAT1"), QStringLiteral("B-Cu94P")},
-        {QStringLiteral("TLOUSTKA"), 1.5},                          {QStringLiteral("PRUMER"), 22.0},
-        {QStringLiteral("PREPLATOVANI"), 8.0},                      {QStringLiteral("ZPUSOBNANASENIPAJKY"), QStringLiteral("FF")},
+        {QStringLiteral("STUPENMECHANIZACE"), QStringLiteral("R")},
+        {QStringLiteral("METODA1"), 912},
+        {QStringLiteral("TVAR"), QStringLiteral("T")},
+        {QStringLiteral("DRUH"), QStringLiteral("O")},
+        {QStringLiteral("ZAKLMAT1"), QStringLiteral("31")},
+        {QStringLiteral("PRIDMAT1"), QStringLiteral("B-Cu94P")},
+        {QStringLiteral("TLOUSTKA"), 1.5},
+        {QStringLiteral("PRUMER"), 22.0},
+        {QStringLiteral("PREPLATOVANI"), 8.0},
+        {QStringLiteral("ZPUSOBNANASENIPAJKY"), QStringLiteral("FF")},
         {QStringLiteral("SMERNANASENIPAJKY"), QStringLiteral("H")},
     };
     const struct
@@ -549,23 +593,28 @@ TEST(EN13133RulesTest, TheIso13585VariablesComeFromTheBPS)
         QString Expected;
     } cases[] = {
         {{}, QString()},
-        {{{QStringLiteral("STUPENMECHANIZACE"), QVariant()}}, QStringLiteral("STUPENMECHANIZACE: Stupeň mechanizace je nutno zadat")},
+        {{{QStringLiteral("STUPENMECHANIZACE"), QVariant()}},
+         QStringLiteral("STUPENMECHANIZACE: Stupeň mechanizace je nutno zadat")},
         {{{QStringLiteral("METODA1"), QVariant()}}, QStringLiteral("METODA1: Metodu pájení je třeba zadat")},
         {{{QStringLiteral("TVAR"), QVariant()}}, QStringLiteral("TVAR: Tvar spoje je nutno zadat") + fix},
         {{{QStringLiteral("DRUH"), QVariant()}}, QStringLiteral("DRUH: Druh spoje je nutno zadat") + fix},
-        {{{QStringLiteral("ZAKLMAT1"), QVariant()}}, QStringLiteral("ZAKLMAT1: Základní materiál je nutno zadat") + fix},
+        {{{QStringLiteral("ZAKLMAT1"), QVariant()}},
+         QStringLiteral("ZAKLMAT1: Základní materiál je nutno zadat") + fix},
         {{{QStringLiteral("PRIDMAT1"), QVariant()}}, QStringLiteral("PRIDMAT1: Přídavný kov je nutno zadat") + fix},
         {{{QStringLiteral("TLOUSTKA"), QVariant()}}, QStringLiteral("TLOUSTKA: Celkovou tlušťku je nutno zadat") + fix},
         {{{QStringLiteral("PRUMER"), QVariant()}}, QStringLiteral("PRUMER: Vnější průměr trubky je nutno zadat") + fix},
         {{{QStringLiteral("PRUMER"), QVariant()}, {QStringLiteral("TVAR"), QStringLiteral("P")}}, QString()},
-        {{{QStringLiteral("PREPLATOVANI"), QVariant()}}, QStringLiteral("PREPLATOVANI: Délku přeplátování je nutno zadat") + fix},
+        {{{QStringLiteral("PREPLATOVANI"), QVariant()}},
+         QStringLiteral("PREPLATOVANI: Délku přeplátování je nutno zadat") + fix},
         {{{QStringLiteral("PREPLATOVANI"), QVariant()}, {QStringLiteral("DRUH"), QStringLiteral("B")}}, QString()},
         {{{QStringLiteral("ZPUSOBNANASENIPAJKY"), QVariant()}},
          QStringLiteral("ZPUSOBNANASENIPAJKY: Způsob nanaášení pájky je nutno zadat") + fix},
         {{{QStringLiteral("SMERNANASENIPAJKY"), QVariant()}},
          QStringLiteral("SMERNANASENIPAJKY: Směr nanaášení pájky je nutno zadat") + fix},
         // A process without the ISO 13585 variables asks for none of them.
-        {{{QStringLiteral("METODA1"), 911}, {QStringLiteral("PREPLATOVANI"), QVariant()}, {QStringLiteral("TVAR"), QVariant()}},
+        {{{QStringLiteral("METODA1"), 911},
+          {QStringLiteral("PREPLATOVANI"), QVariant()},
+          {QStringLiteral("TVAR"), QVariant()}},
          QString()},
     };
     for (const auto &c : cases) {
