@@ -171,6 +171,38 @@ TEST_F(ENRecordDialogTest, ANewIso14732RowFollowsTheServersDate)
     EXPECT_EQ(control, after.cxDBteSvarJednotka.data());
 }
 
+TEST_F(ENRecordDialogTest, ACorrectedEN1418ExamKeepsItsStandardAndSwitchingToIso14732ClearsItsMethod)
+{
+    Exec(QStringLiteral("insert into OSOBNI (IDSVARECE, DATUMNAR, PRIJMENI, JMENO) values (11, '1980-01-01', 'Novák', 'Jan')"));
+    Exec(QStringLiteral("insert into AKURZYUREDNI (TYPODBER, ZO, DIVIZE, EVCISLO, PROTOKOL) values ('S', 1, 1, 1, 1)"));
+    Exec(QStringLiteral("insert into APROTOKOLYEN1418 (ID, TYPODBER, ZO, DIVIZE, EVCISLO, CISLOKURZU, PROTOKOL, "
+                        "IDSVARECE, CISLOEN, ZPUSOBKVALIFIKACE, KOREN2) values (1, 'S', 1, 1, 1, 1, 1, 11, 1418, '2', 'gb')"));
+    Row = std::make_unique<db::DataSet>(&Db->Db());
+    Row->SetTransaction(Tx.get());
+    Row->SetUpdateTransaction(Tx.get());
+    Row->SetSelectSQL(QStringLiteral("select * from APROTOKOLYEN1418 where ID = 1"));
+    Row->Open();
+    Row->Edit();
+    auto dialog = std::make_unique<TFormEditZkouskaEN1418>();
+    dialog->ServerNow = [] { return QDateTime(QDate(2024, 1, 15), QTime(9, 0)); };
+    PrepareENExamDialog(*dialog, tzEN1418, *Row);
+    TFormEditZkouskaEN1418 &d = *dialog;
+    Dialog = std::move(dialog);
+
+    EXPECT_EQ(RowValue(QStringLiteral("CISLOEN")).toInt(), 1418);
+    EXPECT_EQ(d.AllowedENCodes(), (QList<int>{1418, 14732}));
+    EXPECT_EQ(d.QualificationCodes(), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(RowText(QStringLiteral("ZPUSOBKVALIFIKACE")), "2");
+    EXPECT_TRUE(RowValue(QStringLiteral("KOREN2")).isNull()) << "a hand-welding backing is no machine backing";
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Oprava zkoušky podle EN 1418"));
+
+    ASSERT_TRUE(d.cxDBlcbCisloEN->SetKeyValue(14732));
+    EXPECT_TRUE(RowValue(QStringLiteral("ZPUSOBKVALIFIKACE")).isNull());
+    EXPECT_EQ(d.QualificationCodes(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_TRUE(d.cxDBlcbZpusobObnoveni->isEnabled());
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Oprava zkoušky podle EN 14732"));
+}
+
 TEST_F(ENRecordDialogTest, ABrazingRowStartsAsIso13585AndAnOverlapJointNeedsItsOverlap)
 {
     Exec(QStringLiteral("insert into BPS (BPS, STUPENMECHANIZACE, TVAR, DRUH, ZAKLMAT1, TLOUSTKA) "
