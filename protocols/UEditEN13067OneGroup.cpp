@@ -177,7 +177,7 @@ void TEN13067GroupController::AddRecord(const TEN13067Group &AGroup)
     for (int c = 0; c < gcCount; ++c) {
         auto *item = new QStandardItem;
         item->setEditable(false);
-        item->setData(Field(const_cast<TEN13067Group &>(AGroup), c), Qt::EditRole);
+        item->setData(FieldValue(AGroup, c), Qt::EditRole);
         items.append(item);
     }
     FModel->appendRow(items);
@@ -216,6 +216,12 @@ QVariant &TEN13067GroupController::Field(TEN13067Group &AGroup, int AColumn)
     }
 }
 
+QVariant TEN13067GroupController::FieldValue(const TEN13067Group &AGroup, int AColumn)
+{
+    TEN13067Group copy = AGroup;
+    return Field(copy, AColumn);
+}
+
 int TEN13067GroupController::ColumnOf(const QString &AColumn)
 {
     for (int c = 0; c < gcCount; ++c) {
@@ -244,14 +250,11 @@ void TEN13067GroupController::Edit()
 QVariant TEN13067GroupController::Value(const QString &AColumn) const
 {
     const int column = ColumnOf(AColumn);
-    if (FEditing) {
-        TEN13067Group g = *FEditing;
-        return Field(g, column);
-    }
+    if (FEditing)
+        return FieldValue(*FEditing, column);
     if (FFocused < 0)
         return {};
-    TEN13067Group g = Record(FFocused);
-    return Field(g, column);
+    return FieldValue(Record(FFocused), column);
 }
 
 void TEN13067GroupController::SetValue(const QString &AColumn, const QVariant &AValue)
@@ -274,7 +277,7 @@ void TEN13067GroupController::Post()
         FFocused = RecordCount() - 1;
     } else {
         for (int c = 0; c < gcCount; ++c)
-            FModel->setData(FModel->index(FEditedRecord, c), Field(const_cast<TEN13067Group &>(g), c), Qt::EditRole);
+            FModel->setData(FModel->index(FEditedRecord, c), FieldValue(g, c), Qt::EditRole);
         FFocused = FEditedRecord;
     }
     Changed();

@@ -110,6 +110,7 @@ private:
     static int ColumnOf(const QString &AColumn);
     void Changed();
     static QVariant &Field(TEN13067Group &AGroup, int AColumn);
+    static QVariant FieldValue(const TEN13067Group &AGroup, int AColumn);
 
     QStandardItemModel *FModel = nullptr;
     QSortFilterProxyModel *FSorted = nullptr;

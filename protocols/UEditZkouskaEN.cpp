@@ -233,10 +233,31 @@ TFormEditZkouskaEN::TFormEditZkouskaEN(QWidget *AParent) : TFormModalDialog(APar
     FEngine.OnChange = [this](QWidget *AEditor) { EditValueChanged(AEditor); };
     CreateControls();
     // Required values: the diameter only while it can be entered.
-    AddNotEmptyControlValidator(cxDBlcbWPS, QStringLiteral("WPS je nutno zadat"), vwAllways);
-    AddNotEmptyControlValidator(cxDBlcbCisloEN, QStringLiteral("Zkušební normu je nutno zadat"), vwAllways);
-    AddNotEmptyControlValidator(cxDBteTloustka, QStringLiteral("Tloušťku zkušebního kusu je nutno zadat"), vwAllways);
-    AddNotEmptyControlValidator(cxDBtePrumer, QStringLiteral("Průměr trubky je nutno zadat"), vwEnableAndVisible);
+    AddRequiredFieldValidator(cxDBlcbWPS, QStringLiteral("WPS"), QStringLiteral("WPS je nutno zadat"), vwAllways);
+    AddRequiredFieldValidator(cxDBlcbCisloEN, cCisloEN, QStringLiteral("Zkušební normu je nutno zadat"), vwAllways);
+    AddRequiredFieldValidator(cxDBteTloustka, QStringLiteral("TLOUSTKA"),
+                              QStringLiteral("Tloušťku zkušebního kusu je nutno zadat"), vwAllways);
+    FPrumerValidator = AddRequiredFieldValidator(cxDBtePrumer, QStringLiteral("PRUMER"),
+                                                 QStringLiteral("Průměr trubky je nutno zadat"), vwEnabled);
+}
+
+TMBaseValidator *TFormEditZkouskaEN::AddRequiredFieldValidator(QWidget *AEditor, const QString &AField,
+                                                               const QString &AErrorMsg, TMValidateWhen AValidateWhen)
+{
+    // Bound now (to the row once it is given), so that the validator reads
+    // the field, whatever the editor shows.
+    if (!Bindings().IsBound(AEditor))
+        Bindings().Bind(AEditor, Dataset(), AField);
+    return AddNotEmptyControlValidator(AEditor, AErrorMsg, AValidateWhen, QByteArray());
+}
+
+bool TFormEditZkouskaEN::ValidateControls(bool ABRaiseError)
+{
+    // "Visible" is the control's own state: a control on the other tab
+    // page is still checked, a hidden one is not.
+    if (FPrumerValidator && cxDBtePrumer)
+        FPrumerValidator->SetEnabled(!cxDBtePrumer->isHidden());
+    return TFormModalDialog::ValidateControls(ABRaiseError);
 }
 
 TFormEditZkouskaEN::~TFormEditZkouskaEN()
@@ -382,6 +403,8 @@ void TFormEditZkouskaEN::RemoveControls(const QList<QWidget *> &AControls)
     for (QWidget *control : AControls) {
         if (!control)
             continue;
+        if (FPrumerValidator && FPrumerValidator->ControlToValidate() == control)
+            FPrumerValidator = nullptr;
         DeleteNotEmptyControlValidator(control);
         // The layout, the validators, the bindings and the members hold it
         // by guarded pointers: they forget it.

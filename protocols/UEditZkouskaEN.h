@@ -9,7 +9,8 @@
 //   zkoušce" (MainGrid(), rows up to MainGridRowCount() are taken) and
 //   "Ostatní"; the subclass sets FWPSType, calls SetAllowedENCodes, adds
 //   its own controls and their required-value validators
-//   (AddNotEmptyControlValidator), and may remove base controls
+//   (AddRequiredFieldValidator for an editor bound to a field), and may
+//   remove base controls
 //   (RemoveControls, which also drops their validators).
 // - InitDialog(): call the base first (binds the row, hooks the editors,
 //   runs the after-change list), then bind the subclass's own editors
@@ -102,6 +103,9 @@ public:
     // "Upravit WPS": the wizard of the document, then the document applied
     // again, keeping the chosen standard.
     void EditExamWPS();
+    // The required-value validators (the base's first); a hidden control
+    // is not checked, one on the other tab page is.
+    bool ValidateControls(bool ABRaiseError) override;
 
     // The common controls.
     QPointer<QTabWidget> PageControl;
@@ -177,6 +181,11 @@ protected:
     virtual void CopyBPSParams();
     // Opens the wizard of the document ANumber (the WPS or BPS wizard).
     virtual void EditDocument(const QString &ANumber);
+    // A required-value validator over the field AField that AEditor is
+    // (or will be) bound to: it judges the row's value, and takes
+    // AValidateWhen into account (a property validator would not).
+    TMBaseValidator *AddRequiredFieldValidator(QWidget *AEditor, const QString &AField, const QString &AErrorMsg,
+                                               TMValidateWhen AValidateWhen);
     // Removes (deletes) controls of the base that a standard does not
     // have, with their validators; the members that named them become null.
     void RemoveControls(const QList<QWidget *> &AControls);
@@ -213,6 +222,7 @@ private:
     QGridLayout *FMainGrid = nullptr;
     int FBaseRows = 0;
     bool FApplyingWPS = false;
+    TMBaseValidator *FPrumerValidator = nullptr;
 };
 
 // Runs a created record dialog the way every EN record dialog is run: kind

@@ -176,9 +176,14 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
     layout->addWidget(pages);
     layout->addLayout(buttons);
 
+    // The validators judge the row's fields (the editors are bound to the
+    // row once it is given).
+    Bindings().Bind(cxDBteTPG92704Zkouska, nullptr, cTPGZkouska);
+    Bindings().Bind(cxDBteZkouska, nullptr, cZkouska);
     AddNotEmptyControlValidator(cxDBteTPG92704Zkouska, QStringLiteral("Označení zkoušky podle TPG je nutno zadat"),
-                                vwEnabled);
-    AddNotEmptyControlValidator(cxDBteZkouska, QStringLiteral("Označení zkoušky je nutno zadat"), vwAllways);
+                                vwEnabled, QByteArray());
+    AddNotEmptyControlValidator(cxDBteZkouska, QStringLiteral("Označení zkoušky je nutno zadat"), vwAllways,
+                                QByteArray());
     UpdateActions();
 }
 
@@ -349,10 +354,16 @@ void TFormZkouskaEN13067::SaveRecord()
     ApplyTPGState(false);
     if (FEngine.FieldValue(cTPG).toBool())
         ApplyTPGState(true);
-    ValidateControls(true);
-    WriteGroupSlots();
+    if (FGroups->RecordCount() == 0)
+        ValidateControls(true);
+    // In automatic mode the designation is composed from the groups as they
+    // are now (a deletion does not compose), so that the check of a
+    // missing designation judges it, and a designation that does not
+    // validate reports the reason.
     if (!Manual())
         FEngine.SetFieldValue(cZkouska, ComposeDesignation(true));
+    ValidateControls(true);
+    WriteGroupSlots();
 }
 
 void TFormZkouskaEN13067::GroupPosted()

@@ -48,9 +48,9 @@ public:
     // Validation: no group, then the required values, then the modules of
     // an EWF 581 exam.
     bool ValidateControls(bool ABRaiseError) override;
-    // "Uložit": the TPG 927 04 state checked again, validation with
-    // raising, the groups written to the slots, the designation composed
-    // with raising (in automatic mode).
+    // "Uložit": the TPG 927 04 state checked again, the designation
+    // composed from the groups with raising (in automatic mode),
+    // validation with raising, the groups written to the slots.
     void SaveRecord();
     // The group actions.
     void InsertExam();

@@ -191,21 +191,38 @@ void TExamRecordEngine::EditorChanged(QWidget *AEditor)
     // No error leaves a signal: it is shown as every error of a window.
     MDBGuarded([this, AEditor] {
         const QString field = FieldOf(AEditor);
-        if (!field.isEmpty() && HasField(field)) {
-            const QVariant value = ReadEditor(AEditor);
-            if (!TMLookupComboBox::KeysEqual(value, FDataset->Value(field))) {
-                if (FDataset->State() == db::DataSetState::Browse)
-                    FDataset->Edit();
-                FDataset->SetValue(field, value);
-                // Other editors of the same field follow.
-                for (const QPointer<QWidget> &other : std::as_const(FBound))
-                    if (other && other != AEditor && FieldOf(other) == field)
-                        ShowEditor(other);
-            }
-        }
+        if (!field.isEmpty() && HasField(field) && WriteField(field, ReadEditor(AEditor), AEditor))
+            return;
+        // The user's choice counts even when the value stays the same.
         if (OnChange && Contains(FHooked, AEditor))
             OnChange(AEditor);
     });
+}
+
+bool TExamRecordEngine::WriteField(const QString &AField, const QVariant &AValue, QWidget *AFrom)
+{
+    const int index = FDataset->CheckedFieldIndex(AField);
+    const QVariant old = FDataset->Value(index);
+    if (TMLookupComboBox::KeysEqual(old, AValue))
+        return false;
+    if (FDataset->State() == db::DataSetState::Browse)
+        FDataset->Edit();
+    FDataset->SetValue(index, AValue);
+    // The editors of the field show it, and the hooked ones run their
+    // handler, as after a change by the user.
+    QList<QPointer<QWidget>> hooked;
+    for (const QPointer<QWidget> &editor : std::as_const(FBound)) {
+        if (!editor || FieldOf(editor).compare(AField, Qt::CaseInsensitive) != 0)
+            continue;
+        if (editor != AFrom)
+            ShowEditor(editor);
+        if (Contains(FHooked, editor))
+            hooked.append(editor);
+    }
+    for (const QPointer<QWidget> &editor : hooked)
+        if (editor && OnChange)
+            OnChange(editor);
+    return true;
 }
 
 bool TExamRecordEngine::HasField(const QString &AField) const
@@ -222,18 +239,8 @@ QVariant TExamRecordEngine::FieldValue(const QString &AField) const
 
 void TExamRecordEngine::SetFieldValue(const QString &AField, const QVariant &AValue)
 {
-    if (!FDataset)
-        return;
-    const int index = FDataset->CheckedFieldIndex(AField);
-    if (TMLookupComboBox::KeysEqual(FDataset->Value(index), AValue) &&
-        FDataset->Value(index).isNull() == AValue.isNull())
-        return;
-    if (FDataset->State() == db::DataSetState::Browse)
-        FDataset->Edit();
-    FDataset->SetValue(index, AValue);
-    for (const QPointer<QWidget> &editor : std::as_const(FBound))
-        if (editor && FieldOf(editor).compare(AField, Qt::CaseInsensitive) == 0)
-            ShowEditor(editor);
+    if (FDataset)
+        WriteField(AField, AValue, nullptr);
 }
 
 void TExamRecordEngine::ClearControl(QWidget *AControl)

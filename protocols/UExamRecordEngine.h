@@ -107,8 +107,10 @@ public:
     };
 
     // Values of the edited row. SetFieldValue writes (a row in browse
-    // state is put into edit state first) and shows the value in the
-    // editors bound to the field; a field the row lacks raises.
+    // state is put into edit state first), shows the value in the editors
+    // bound to the field and, when it changed, runs OnChange for the hooked
+    // ones among them, as a change by the user would; a field the row
+    // lacks raises.
     bool HasField(const QString &AField) const;
     QVariant FieldValue(const QString &AField) const;
     void SetFieldValue(const QString &AField, const QVariant &AValue);
@@ -128,6 +130,9 @@ public:
 
 private:
     void EditorChanged(QWidget *AEditor);
+    // Writes a changed value (false when it is the same), shows it and
+    // runs the handlers of the field's hooked editors.
+    bool WriteField(const QString &AField, const QVariant &AValue, QWidget *AFrom);
     QVariant ReadEditor(QWidget *AEditor) const;
     bool IsNumericField(const QString &AField) const;
 
