@@ -39,10 +39,6 @@ TFormEditZkouskaENStd::TFormEditZkouskaENStd(QWidget *AParent) : TFormEditZkousk
     AddFieldControls(QStringLiteral("TLOUSTKA"), {cxDBteTloustka});
     AddFieldControls(QStringLiteral("TLOUSTKAMETODOU1"), {cxDBceTloustkaMetodou1});
     AddFieldControls(QStringLiteral("PRUMER"), {cxDBtePrumer});
-    // The diameter is required only while its editor is enabled and shown;
-    // a validator over the line edit's text would ask for it always, so
-    // the check is made here (ValidateControls).
-    DeleteNotEmptyControlValidator(cxDBtePrumer);
 }
 
 void TFormEditZkouskaENStd::AddFieldControls(const QString &AField, const QList<QWidget *> &AControls)
@@ -181,12 +177,7 @@ bool TFormEditZkouskaENStd::ValidateControls(bool ABRaiseError)
         const QWidget *control = ControlOf(AField);
         return control && control->isEnabled() && !control->isHidden();
     };
-    const QVariantMap row = RowValues();
-    std::optional<TENRecordFailure> failure;
-    if (active(QStringLiteral("PRUMER")) && !ExamRecordRules::HasValue(row.value(QStringLiteral("PRUMER"))))
-        failure = TENRecordFailure{QStringLiteral("PRUMER"), QStringLiteral("Průměr trubky je nutno zadat")};
-    else
-        failure = Check(row, active);
+    const std::optional<TENRecordFailure> failure = Check(RowValues(), active);
     if (!failure)
         return true;
     if (ABRaiseError)
