@@ -23,6 +23,7 @@ QComboBox *NewTextCombo(const QStringList &AItems, QWidget *AParent)
 
 TFormEditZkouskaEN13133::TFormEditZkouskaEN13133(QWidget *AParent) : TFormEditZkouskaENStd(AParent)
 {
+    SetRules(EN13133Rules, EN13133Check);
     FWPSType = wtBPS;
     RemoveControls({cxDBceTloustkaMetodou1, lblTloustkaMetodou1});
     SetAllowedENCodes({13133, 13585});
@@ -111,15 +112,4 @@ void TFormEditZkouskaEN13133::CopyDocumentValues()
 {
     SetValues(EN13133BPSValues(DocumentValues()));
     CopyBPSParams();
-}
-
-TENRecordState TFormEditZkouskaEN13133::Rules(const QVariantMap &ARow) const
-{
-    return EN13133Rules(ARow);
-}
-
-std::optional<TENRecordFailure> TFormEditZkouskaEN13133::Check(const QVariantMap &ARow,
-                                                               const TENFieldActive &AActive) const
-{
-    return EN13133Check(ARow, AActive);
 }

@@ -20,6 +20,7 @@ const QString cZpusobKvalifikace = QStringLiteral("ZPUSOBKVALIFIKACE");
 
 TFormEditZkouskaEN1418::TFormEditZkouskaEN1418(QWidget *AParent) : TFormEditZkouskaENStd(AParent)
 {
+    SetRules([this](const QVariantMap &ARow) { return EN1418Rules(ARow, IsNewRecord()); }, EN1418Check);
     FWPSType = wtWPS;
     ServerNow = [] { return DM1() ? DM1()->GetDBServerDateTime() : QDateTime::currentDateTime(); };
     // One process only: no second process and no thickness by the first;
@@ -179,15 +180,4 @@ bool TFormEditZkouskaEN1418::ApplyRuleState(const TENRecordState &AState)
     BuildQualificationGroup(AState.GroupCaption, AState.GroupItems);
     ShowQualification();
     return changed;
-}
-
-TENRecordState TFormEditZkouskaEN1418::Rules(const QVariantMap &ARow) const
-{
-    return EN1418Rules(ARow, IsNewRecord());
-}
-
-std::optional<TENRecordFailure> TFormEditZkouskaEN1418::Check(const QVariantMap &ARow,
-                                                              const TENFieldActive &AActive) const
-{
-    return EN1418Check(ARow, AActive);
 }

@@ -54,8 +54,6 @@ protected:
     void BindEditors() override;
     void HookEditors() override;
     bool ApplyRuleState(const TENRecordState &AState) override;
-    TENRecordState Rules(const QVariantMap &ARow) const override;
-    std::optional<TENRecordFailure> Check(const QVariantMap &ARow, const TENFieldActive &AActive) const override;
 
 private:
     void BuildQualificationGroup(const QString &ACaption, const QList<QPair<QString, QString>> &AItems);

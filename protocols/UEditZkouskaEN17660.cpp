@@ -8,6 +8,7 @@
 
 TFormEditZkouskaEN17660::TFormEditZkouskaEN17660(QWidget *AParent) : TFormEditZkouskaENStd(AParent)
 {
+    SetRules(EN17660Rules, EN17660Check);
     FWPSType = wtWPS;
     RemoveControls({cxDBteTvar, lblTvar, cxDBceTloustkaMetodou1, lblTloustkaMetodou1, cxDBtePrumer, lblPrumer});
     SetAllowedENCodes(EN17660Codes());
@@ -64,15 +65,4 @@ void TFormEditZkouskaEN17660::CopyDocumentValues()
 {
     SetValues(EN17660WPSValues(DocumentValues()));
     CopyWPSParams();
-}
-
-TENRecordState TFormEditZkouskaEN17660::Rules(const QVariantMap &ARow) const
-{
-    return EN17660Rules(ARow);
-}
-
-std::optional<TENRecordFailure> TFormEditZkouskaEN17660::Check(const QVariantMap &ARow,
-                                                               const TENFieldActive &AActive) const
-{
-    return EN17660Check(ARow, AActive);
 }

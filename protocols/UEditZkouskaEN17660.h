@@ -25,6 +25,4 @@ protected:
     void CopyDocumentValues() override;
     void BindEditors() override;
     void HookEditors() override;
-    TENRecordState Rules(const QVariantMap &ARow) const override;
-    std::optional<TENRecordFailure> Check(const QVariantMap &ARow, const TENFieldActive &AActive) const override;
 };

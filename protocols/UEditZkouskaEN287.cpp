@@ -9,6 +9,7 @@
 
 TFormEditZkouskaEN287::TFormEditZkouskaEN287(QWidget *AParent) : TFormEditZkouskaENStd(AParent)
 {
+    SetRules(EN287Rules, EN287Check);
     FWPSType = wtWPS;
     SetAllowedENCodes(EN287Codes());
     QWidget *p = tsMain;
@@ -116,15 +117,4 @@ void TFormEditZkouskaEN287::CopyDocumentValues()
 {
     SetValues(EN287WPSValues(DocumentValues()));
     CopyWPSParams();
-}
-
-TENRecordState TFormEditZkouskaEN287::Rules(const QVariantMap &ARow) const
-{
-    return EN287Rules(ARow);
-}
-
-std::optional<TENRecordFailure> TFormEditZkouskaEN287::Check(const QVariantMap &ARow,
-                                                             const TENFieldActive &AActive) const
-{
-    return EN287Check(ARow, AActive);
 }

@@ -41,6 +41,12 @@ TFormEditZkouskaENStd::TFormEditZkouskaENStd(QWidget *AParent) : TFormEditZkousk
     AddFieldControls(QStringLiteral("PRUMER"), {cxDBtePrumer});
 }
 
+void TFormEditZkouskaENStd::SetRules(TRules ARules, TCheck ACheck)
+{
+    FRules = std::move(ARules);
+    FCheck = std::move(ACheck);
+}
+
 void TFormEditZkouskaENStd::AddFieldControls(const QString &AField, const QList<QWidget *> &AControls)
 {
     QList<QPointer<QWidget>> &controls = FFieldControls[AField];
@@ -159,7 +165,7 @@ void TFormEditZkouskaENStd::ApplyRules()
         ~TRestore() { Flag = false; }
     } restore{FApplying};
     // A value the rules change may be part of the designation.
-    if (ApplyRuleState(Rules(RowValues())))
+    if (FRules && ApplyRuleState(FRules(RowValues())))
         ComposeDesignation(false);
 }
 
@@ -177,7 +183,7 @@ bool TFormEditZkouskaENStd::ValidateControls(bool ABRaiseError)
         const QWidget *control = ControlOf(AField);
         return control && control->isEnabled() && !control->isHidden();
     };
-    const std::optional<TENRecordFailure> failure = Check(RowValues(), active);
+    const std::optional<TENRecordFailure> failure = FCheck ? FCheck(RowValues(), active) : std::nullopt;
     if (!failure)
         return true;
     if (ABRaiseError)

@@ -48,9 +48,11 @@ protected:
     static QString WPSDocumentSQL(const QString &AFilter);
     // Sets the document query and opens it.
     void OpenDocuments(const QString &ASQL);
-    // The standard's rules and save checks over the row.
-    virtual TENRecordState Rules(const QVariantMap &ARow) const = 0;
-    virtual std::optional<TENRecordFailure> Check(const QVariantMap &ARow, const TENFieldActive &AActive) const = 0;
+    // The standard's rules and save checks over the row (set by the
+    // dialog's constructor).
+    using TRules = std::function<TENRecordState(const QVariantMap &ARow)>;
+    using TCheck = std::function<std::optional<TENRecordFailure>(const QVariantMap &ARow, const TENFieldActive &)>;
+    void SetRules(TRules ARules, TCheck ACheck);
 
     // The controls that follow a field's state: its editor first, then its
     // label and any companion.
@@ -92,5 +94,7 @@ private:
         QString CodeColumn;
     };
     QHash<QString, TFieldList> FFieldLists;
+    TRules FRules;
+    TCheck FCheck;
     bool FApplying = false;
 };
