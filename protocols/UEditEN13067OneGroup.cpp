@@ -8,6 +8,7 @@
 #include "core/UMcxEditorsClassHelpers.h"
 #include "core/base/MEUtils.h"
 #include "dbadmin/UMDBUtilsIntf.h"
+#include "protocols/UExamRecordEngine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -352,12 +353,8 @@ TFormEditEN13067OneGroup::TFormEditEN13067OneGroup(QWidget *AParent) : TFormModa
     form->addRow(cxcbTPG92704);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QAction *action : {save, cancel}) {
-        auto *button = new QToolButton(this);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        buttons->addWidget(button);
-    }
+    for (QAction *action : {save, cancel})
+        buttons->addWidget(ExamRecordWidgets::NewActionButton(action, this));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

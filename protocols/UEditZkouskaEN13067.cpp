@@ -37,22 +37,6 @@ const QString cTPGZkouska = QStringLiteral("TPG92704_ZKOUSKA");
 const QString cTPGTyp = QStringLiteral("TPG92704_TYPZKOUSKY");
 const QString cEWF = QStringLiteral("EWF581");
 
-QDateEdit *NewDate(const QString &AHint, QWidget *AParent)
-{
-    auto *edit = new QDateEdit(AParent);
-    TMEditRepository::ApplyNullableDate(*edit);
-    edit->setToolTip(AHint);
-    return edit;
-}
-
-QToolButton *NewButton(QAction *AAction, QWidget *AParent)
-{
-    auto *button = new QToolButton(AParent);
-    button->setDefaultAction(AAction);
-    button->setToolButtonStyle(AAction->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-    return button;
-}
-
 } // namespace
 
 TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AParent), FEngine(Bindings(), this)
@@ -72,9 +56,9 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
     pages->addTab(other, QStringLiteral("Ostatní"));
 
     cxDBlcbCisloEN = qobject_cast<TMLookupComboBox *>(TMEditRepository::Create(TMEditRepository::cxerlcbCisloEN, main));
-    cxDBdeDatumZkousky = NewDate(QStringLiteral("Datum vykonání zkoušky"), main);
-    cxDBdeVizualni = NewDate(QStringLiteral("Datum vyhodnocení vizuální zkoušky"), main);
-    cxDBdeDatumTeorie = NewDate(QStringLiteral("Datum vykonání teoretiské zkoušky"), main);
+    cxDBdeDatumZkousky = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vykonání zkoušky"), main);
+    cxDBdeVizualni = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vyhodnocení vizuální zkoušky"), main);
+    cxDBdeDatumTeorie = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vykonání teoretiské zkoušky"), main);
     cxcbZkouska = new QCheckBox(QStringLiteral("Označení zkoušky:"), main);
     cxcbZkouska->setToolTip(QStringLiteral("Po zaškrtnutí umožní ručně zadat označení zkoušky"));
     cxDBteZkouska = new QLineEdit(main);
@@ -170,8 +154,8 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(NewButton(ActionSave, this));
-    buttons->addWidget(NewButton(ActionCancel, this));
+    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionSave, this));
+    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionCancel, this));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages);
     layout->addLayout(buttons);

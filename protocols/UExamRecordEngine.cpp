@@ -1,17 +1,20 @@
 #include "protocols/UExamRecordEngine.h"
 
 #include "core/UMDataBindings.h"
+#include "core/UMEditRepository.h"
 #include "core/UMLookupComboBox.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
 
 #include <ibase.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 // ---- TDataSetRow ------------------------------------------------------------
 
@@ -305,3 +308,25 @@ QVariant ValueInState(const QVariant &AValue, bool AEnabled, bool AVisible)
 }
 
 } // namespace ExamRecordRules
+
+// ---- widgets ----------------------------------------------------------------
+
+namespace ExamRecordWidgets {
+
+QDateEdit *NewDateEdit(const QString &AHint, QWidget *AParent)
+{
+    auto *edit = new QDateEdit(AParent);
+    TMEditRepository::ApplyNullableDate(*edit);
+    edit->setToolTip(AHint);
+    return edit;
+}
+
+QToolButton *NewActionButton(QAction *AAction, QWidget *AParent)
+{
+    auto *button = new QToolButton(AParent);
+    button->setDefaultAction(AAction);
+    button->setToolButtonStyle(AAction->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+} // namespace ExamRecordWidgets

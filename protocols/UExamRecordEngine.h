@@ -27,6 +27,9 @@
 
 #include <functional>
 
+class QAction;
+class QDateEdit;
+class QToolButton;
 class QWidget;
 class TMDataBindings;
 
@@ -154,3 +157,13 @@ bool HasValue(const QVariant &AValue);
 QVariant ValueInState(const QVariant &AValue, bool AEnabled, bool AVisible);
 
 } // namespace ExamRecordRules
+
+// The widgets the record dialogs build alike.
+namespace ExamRecordWidgets {
+
+// A date editor that may hold no date, with its hint.
+QDateEdit *NewDateEdit(const QString &AHint, QWidget *AParent);
+// A button of an action, its text beside the icon when it has one.
+QToolButton *NewActionButton(QAction *AAction, QWidget *AParent);
+
+} // namespace ExamRecordWidgets
