@@ -4,7 +4,6 @@
 #include "core/UDM1.h"
 #include "core/UMDataSetHelpers.h"
 #include "core/UMEditRepository.h"
-#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMcxEditorsClassHelpers.h"
 #include "core/base/MEUtils.h"
@@ -354,17 +353,10 @@ void TFormEditZkouskaEN::CreateControls()
     other->addWidget(NewLabel(QStringLiteral("Poznámka:"), tsOther));
     other->addWidget(cxDBMemoPoznamka);
 
-    ActionSave = new QAction(MainImage(32), QStringLiteral("Uložit"), this);
-    ActionSave->setToolTip(QStringLiteral("Uložit změny"));
-    connect(ActionSave, &QAction::triggered, this, [this] {
-        MDBGuarded([this] {
-            SaveRecord();
-            SetModalResult(mrOk);
-        });
-    });
-    ActionCancel = new QAction(MainImage(33), QStringLiteral("Storno"), this);
-    ActionCancel->setToolTip(QStringLiteral("Stornovat změny a neukládat"));
-    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    const ExamRecordWidgets::TSaveCancelActions actions =
+        ExamRecordWidgets::NewSaveCancelActions(*this, [this] { SaveRecord(); });
+    ActionSave = actions.Save;
+    ActionCancel = actions.Cancel;
     ActionEditExamWPS = new QAction(QStringLiteral("Upravit WPS"), this);
     ActionEditExamWPS->setToolTip(QStringLiteral("Upravit příslušnou WPS"));
     ActionEditExamWPS->setEnabled(false);

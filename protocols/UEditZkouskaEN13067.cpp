@@ -2,7 +2,6 @@
 
 #include "core/MEExceptions.h"
 #include "core/UMEditRepository.h"
-#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMcxEditorsClassHelpers.h"
 #include "core/base/MEUtils.h"
@@ -94,17 +93,10 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
     connect(ActionInsertExam, &QAction::triggered, this, [this] { MDBGuarded([this] { InsertExam(); }); });
     connect(ActionEditExam, &QAction::triggered, this, [this] { MDBGuarded([this] { EditExam(); }); });
     connect(ActionDeleteExam, &QAction::triggered, this, [this] { MDBGuarded([this] { DeleteExam(); }); });
-    ActionSave = new QAction(MainImage(32), QStringLiteral("Uložit"), this);
-    ActionSave->setToolTip(QStringLiteral("Uložit změny"));
-    connect(ActionSave, &QAction::triggered, this, [this] {
-        MDBGuarded([this] {
-            SaveRecord();
-            SetModalResult(mrOk);
-        });
-    });
-    ActionCancel = new QAction(MainImage(33), QStringLiteral("Storno"), this);
-    ActionCancel->setToolTip(QStringLiteral("Stornovat změny a neukládat"));
-    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    const ExamRecordWidgets::TSaveCancelActions actions =
+        ExamRecordWidgets::NewSaveCancelActions(*this, [this] { SaveRecord(); });
+    ActionSave = actions.Save;
+    ActionCancel = actions.Cancel;
 
     auto *groupBox = new QGroupBox(QStringLiteral("Seznam jednotlivých zkoušek"), main);
     tvExams = new QTableView(groupBox);

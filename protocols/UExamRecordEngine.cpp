@@ -1,7 +1,9 @@
 #include "protocols/UExamRecordEngine.h"
 
+#include "core/UFormModalDialog.h"
 #include "core/UMDataBindings.h"
 #include "core/UMEditRepository.h"
+#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
@@ -327,6 +329,23 @@ QToolButton *NewActionButton(QAction *AAction, QWidget *AParent)
     button->setDefaultAction(AAction);
     button->setToolButtonStyle(AAction->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     return button;
+}
+
+TSaveCancelActions NewSaveCancelActions(TFormModalDialog &ADialog, const std::function<void()> &ASave)
+{
+    TSaveCancelActions actions;
+    actions.Save = new QAction(MainImage(32), QStringLiteral("Uložit"), &ADialog);
+    actions.Save->setToolTip(QStringLiteral("Uložit změny"));
+    QObject::connect(actions.Save, &QAction::triggered, &ADialog, [&ADialog, ASave] {
+        MDBGuarded([&ADialog, &ASave] {
+            ASave();
+            ADialog.SetModalResult(mrOk);
+        });
+    });
+    actions.Cancel = new QAction(MainImage(33), QStringLiteral("Storno"), &ADialog);
+    actions.Cancel->setToolTip(QStringLiteral("Stornovat změny a neukládat"));
+    QObject::connect(actions.Cancel, &QAction::triggered, &ADialog, [&ADialog] { ADialog.SetModalResult(mrCancel); });
+    return actions;
 }
 
 } // namespace ExamRecordWidgets

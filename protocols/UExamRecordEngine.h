@@ -31,6 +31,7 @@ class QAction;
 class QDateEdit;
 class QToolButton;
 class QWidget;
+class TFormModalDialog;
 class TMDataBindings;
 
 namespace db {
@@ -165,5 +166,13 @@ namespace ExamRecordWidgets {
 QDateEdit *NewDateEdit(const QString &AHint, QWidget *AParent);
 // A button of an action, its text beside the icon when it has one.
 QToolButton *NewActionButton(QAction *AAction, QWidget *AParent);
+// "Uložit" (ASave, then the dialog closes with OK; an error leaves it open
+// and is shown) and "Storno" (closes with Cancel) of a record dialog.
+struct TSaveCancelActions
+{
+    QAction *Save = nullptr;
+    QAction *Cancel = nullptr;
+};
+TSaveCancelActions NewSaveCancelActions(TFormModalDialog &ADialog, const std::function<void()> &ASave);
 
 } // namespace ExamRecordWidgets
