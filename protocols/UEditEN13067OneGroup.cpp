@@ -3,11 +3,11 @@
 #include "core/MEExceptions.h"
 #include "core/UDM1.h"
 #include "core/UMEditRepository.h"
-#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMcxEditorsClassHelpers.h"
 #include "core/base/MEUtils.h"
 #include "dbadmin/UMDBUtilsIntf.h"
+#include "protocols/UExamRecordEngine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -333,15 +333,8 @@ TFormEditEN13067OneGroup::TFormEditEN13067OneGroup(QWidget *AParent) : TFormModa
     cxcbTPG92704 = new QCheckBox(QStringLiteral("Zkouška podle TPG 927 04"), this);
     cxcbTPG92704->setEnabled(false);
 
-    auto *save = new QAction(MainImage(32), QStringLiteral("Uložit"), this);
-    connect(save, &QAction::triggered, this, [this] {
-        MDBGuarded([this] {
-            SaveGroup();
-            SetModalResult(mrOk);
-        });
-    });
-    auto *cancel = new QAction(MainImage(33), QStringLiteral("Storno"), this);
-    connect(cancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    const ExamRecordWidgets::TSaveCancelActions actions =
+        ExamRecordWidgets::NewSaveCancelActions(*this, [this] { SaveGroup(); });
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Číslo WPS"), cxteWPS);
@@ -352,12 +345,8 @@ TFormEditEN13067OneGroup::TFormEditEN13067OneGroup(QWidget *AParent) : TFormModa
     form->addRow(cxcbTPG92704);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QAction *action : {save, cancel}) {
-        auto *button = new QToolButton(this);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        buttons->addWidget(button);
-    }
+    for (QAction *action : {actions.Save, actions.Cancel})
+        buttons->addWidget(ExamRecordWidgets::NewActionButton(action, this));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

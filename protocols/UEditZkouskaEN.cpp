@@ -4,7 +4,6 @@
 #include "core/UDM1.h"
 #include "core/UMDataSetHelpers.h"
 #include "core/UMEditRepository.h"
-#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMcxEditorsClassHelpers.h"
 #include "core/base/MEUtils.h"
@@ -27,6 +26,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
+#include <QHeaderView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,22 +73,6 @@ QLineEdit *NewEdit(const QString &AHint, bool AEnabled, QWidget *AParent)
     edit->setToolTip(AHint);
     edit->setEnabled(AEnabled);
     return edit;
-}
-
-QDateEdit *NewDate(const QString &AHint, QWidget *AParent)
-{
-    auto *edit = new QDateEdit(AParent);
-    TMEditRepository::ApplyNullableDate(*edit);
-    edit->setToolTip(AHint);
-    return edit;
-}
-
-QToolButton *NewButton(QAction *AAction, QWidget *AParent)
-{
-    auto *button = new QToolButton(AParent);
-    button->setDefaultAction(AAction);
-    button->setToolButtonStyle(AAction->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-    return button;
 }
 
 } // namespace
@@ -284,6 +269,21 @@ void TFormEditZkouskaEN::CreateControls()
     cxDBlcbWPS = new TMLookupComboBox(p);
     cxDBlcbWPS->setToolTip(QStringLiteral("Označení WPS, podle které byla vykonána zkouška"));
     cxDBlcbWPS->SetListSource(FWPSModel);
+    // The drop-down shows the documents with their summary.
+    auto *wpsList = new QTableView(cxDBlcbWPS);
+    wpsList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    wpsList->verticalHeader()->hide();
+    wpsList->horizontalHeader()->hide();
+    wpsList->horizontalHeader()->setStretchLastSection(true);
+    wpsList->setMinimumWidth(ScaleToScreenPPI(480));
+    cxDBlcbWPS->setView(wpsList);
+    connect(FWPSModel, &QAbstractItemModel::modelReset, wpsList, [this, wpsList] {
+        for (int c = 0; c < FWPSModel->columnCount(); ++c) {
+            const QString name = FWPSModel->headerData(c, Qt::Horizontal).toString();
+            wpsList->setColumnHidden(c, name.compare(WPSFieldName(), Qt::CaseInsensitive) != 0 &&
+                                            name.compare(QStringLiteral("C_ZKOUSKA"), Qt::CaseInsensitive) != 0);
+        }
+    });
     btnSelectWPS = new QToolButton(p);
     btnSelectWPS->setText(QStringLiteral("…"));
     connect(btnSelectWPS, &QToolButton::clicked, this, [this] { MDBGuarded([this] { SelectWPSDocument(); }); });
@@ -306,9 +306,9 @@ void TFormEditZkouskaEN::CreateControls()
     cxDBteTloustka2->setVisible(false);
     cxDBceTloustkaMetodou1 = NewEdit(QStringLiteral("Tloušťka svařovaná první metodou svařování"), false, p);
     cxDBtePrumer = NewEdit(QStringLiteral("Vnější průměr zkušebního kusu"), false, p);
-    cxDBdeDatumZkousky = NewDate(QStringLiteral("Datum vykonání zkoušky"), p);
-    cxDBdeVizualni = NewDate(QStringLiteral("Datum vyhodnocení vizuální zkoušky"), p);
-    cxDBdeDatumTeorie = NewDate(QStringLiteral("Datum vykonání teoretiské zkoušky"), p);
+    cxDBdeDatumZkousky = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vykonání zkoušky"), p);
+    cxDBdeVizualni = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vyhodnocení vizuální zkoušky"), p);
+    cxDBdeDatumTeorie = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vykonání teoretiské zkoušky"), p);
     cxcbZkouska = new QCheckBox(QStringLiteral("Označení zkoušky:"), p);
     cxcbZkouska->setToolTip(QStringLiteral("Po zaškrtnutí umožní ručně zadat označení zkoušky"));
     cxDBteZkouska = NewEdit(QStringLiteral("Označení zkoušky svářeče"), false, p);
@@ -353,27 +353,20 @@ void TFormEditZkouskaEN::CreateControls()
     other->addWidget(NewLabel(QStringLiteral("Poznámka:"), tsOther));
     other->addWidget(cxDBMemoPoznamka);
 
-    ActionSave = new QAction(MainImage(32), QStringLiteral("Uložit"), this);
-    ActionSave->setToolTip(QStringLiteral("Uložit změny"));
-    connect(ActionSave, &QAction::triggered, this, [this] {
-        MDBGuarded([this] {
-            SaveRecord();
-            SetModalResult(mrOk);
-        });
-    });
-    ActionCancel = new QAction(MainImage(33), QStringLiteral("Storno"), this);
-    ActionCancel->setToolTip(QStringLiteral("Stornovat změny a neukládat"));
-    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    const ExamRecordWidgets::TSaveCancelActions actions =
+        ExamRecordWidgets::NewSaveCancelActions(*this, [this] { SaveRecord(); });
+    ActionSave = actions.Save;
+    ActionCancel = actions.Cancel;
     ActionEditExamWPS = new QAction(QStringLiteral("Upravit WPS"), this);
     ActionEditExamWPS->setToolTip(QStringLiteral("Upravit příslušnou WPS"));
     ActionEditExamWPS->setEnabled(false);
     connect(ActionEditExamWPS, &QAction::triggered, this, [this] { MDBGuarded([this] { EditExamWPS(); }); });
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(NewButton(ActionEditExamWPS, this));
+    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionEditExamWPS, this));
     buttons->addStretch();
-    buttons->addWidget(NewButton(ActionSave, this));
-    buttons->addWidget(NewButton(ActionCancel, this));
+    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionSave, this));
+    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionCancel, this));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addLayout(buttons);

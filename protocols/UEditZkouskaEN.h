@@ -4,38 +4,42 @@
 // insert or edit state for the caller to post or cancel.
 //
 // TFormEditZkouskaEN is the common base of the dialogs of the standards;
-// it is never shown by itself. How a dialog of a standard builds on it:
-// - Constructor: the base builds the common controls on the tab "Údaje o
-//   zkoušce" (MainGrid(), rows up to MainGridRowCount() are taken) and
-//   "Ostatní"; the subclass sets FWPSType, calls SetAllowedENCodes, adds
-//   its own controls and their required-value validators
-//   (AddRequiredFieldValidator for an editor bound to a field), and may
-//   remove base controls
-//   (RemoveControls, which also drops their validators).
-// - InitDialog(): call the base first (binds the row, hooks the editors,
-//   runs the after-change list), then bind the subclass's own editors
-//   with Engine().Bind when they were not bound in BindEditors(), set the
-//   document query's SQL (WPSDataset()->SetSelectSQL) and open it.
-//   Binding is best done by overriding BindEditors() (base first), so the
-//   editors show the row before the handlers run.
-// - HookEditors(): call the base, then HookEditor(editor, true) for each
-//   editor whose change decides other controls: "true" puts the editor on
-//   the after-change list, whose handlers run once at the end of
+// it is never shown by itself (RunENExamDialog runs a created one). How a
+// dialog of a standard builds on it:
+// - Constructor: the base builds the common controls on the tabs "Údaje o
+//   zkoušce" (MainGrid(); AddMainRow appends a row) and "Ostatní"; the
+//   subclass sets FWPSType, calls SetAllowedENCodes, adds its own controls
+//   with their required-value validators (AddRequiredFieldValidator for an
+//   editor bound to a field: it judges the row's value and honours
+//   "enabled"/"visible"), and may remove base controls (RemoveControls,
+//   which drops their validators and leaves the members null, so check a
+//   base control member before using it).
+// - BindEditors(): the base first, then Engine().Bind(editor, field) for
+//   the subclass's editors. Every bound editor posts its value at once.
+// - InitDialog(): the base first (caption, the document query's
+//   transaction, HookEditors, then the after-change list), then set the
+//   document query's SQL (WPSDataset()->SetSelectSQL), open it and call
+//   Engine().ShowRow() so the WPS box shows the row's document.
+// - HookEditors(): the base first, then HookEditor(editor, true) for each
+//   editor whose change decides other controls: "true" puts it on the
+//   after-change list, whose handlers run once at the end of the base's
 //   InitDialog, so every dependent control starts as the row asks.
-// - EditValueChanged(editor): call the base (it composes the designation
-//   at its end), then apply the subclass's rules for that editor through
+// - EditValueChanged(editor): the base first (it composes the designation
+//   at its end), then the subclass's rules for that editor through
 //   EnableControls / ShowControls (disabled or hidden means empty) and
-//   SetFieldValue. When a rule changes a value that the designation uses,
-//   compose again: ComposeDesignation(false).
-// - ApplyWPS(name): call the base; when it answers true, copy more fields
-//   with CopyWPSField (inside a TSuspendComposing when several) and compose
-//   once.
-// - ValidateControls(raise): the base validators first, then the
-//   subclass's checks, each as ValidateControl(control, message, when) or
-//   raising EMEControlDataError on the control.
+//   SetFieldValue. A value set by SetFieldValue runs the handlers of the
+//   hooked editors of that field, as a change by the user does; when a
+//   rule changes a value the designation uses after the base composed,
+//   compose again with ComposeDesignation(false).
+// - ApplyWPS(name): the base first; when it answers true, copy more fields
+//   with CopyWPSField / CopyWPSParams inside a
+//   TExamRecordEngine::TSuspendComposing, then ComposeDesignation(false).
+// - ValidateControls(raise): the base first, then the subclass's checks,
+//   each raising EMEControlDataError on its control (ValidateControl).
 // The rules that need no window are best written as pure functions over a
-// row (IMEDataRow) that answer control states and values (see
-// ENRecordRules below and ExamRecordRules in UExamRecordEngine.h).
+// row (IMEDataRow, e.g. TDataSetRow of Dataset()) that answer control
+// states and values (see ENRecordRules below and ExamRecordRules in
+// UExamRecordEngine.h), and tested without a window.
 
 #include "core/UFormModalDialog.h"
 #include "core/base/METypes.h"

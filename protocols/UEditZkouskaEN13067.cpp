@@ -2,7 +2,6 @@
 
 #include "core/MEExceptions.h"
 #include "core/UMEditRepository.h"
-#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMcxEditorsClassHelpers.h"
 #include "core/base/MEUtils.h"
@@ -37,22 +36,6 @@ const QString cTPGZkouska = QStringLiteral("TPG92704_ZKOUSKA");
 const QString cTPGTyp = QStringLiteral("TPG92704_TYPZKOUSKY");
 const QString cEWF = QStringLiteral("EWF581");
 
-QDateEdit *NewDate(const QString &AHint, QWidget *AParent)
-{
-    auto *edit = new QDateEdit(AParent);
-    TMEditRepository::ApplyNullableDate(*edit);
-    edit->setToolTip(AHint);
-    return edit;
-}
-
-QToolButton *NewButton(QAction *AAction, QWidget *AParent)
-{
-    auto *button = new QToolButton(AParent);
-    button->setDefaultAction(AAction);
-    button->setToolButtonStyle(AAction->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-    return button;
-}
-
 } // namespace
 
 TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AParent), FEngine(Bindings(), this)
@@ -72,9 +55,9 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
     pages->addTab(other, QStringLiteral("Ostatní"));
 
     cxDBlcbCisloEN = qobject_cast<TMLookupComboBox *>(TMEditRepository::Create(TMEditRepository::cxerlcbCisloEN, main));
-    cxDBdeDatumZkousky = NewDate(QStringLiteral("Datum vykonání zkoušky"), main);
-    cxDBdeVizualni = NewDate(QStringLiteral("Datum vyhodnocení vizuální zkoušky"), main);
-    cxDBdeDatumTeorie = NewDate(QStringLiteral("Datum vykonání teoretiské zkoušky"), main);
+    cxDBdeDatumZkousky = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vykonání zkoušky"), main);
+    cxDBdeVizualni = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vyhodnocení vizuální zkoušky"), main);
+    cxDBdeDatumTeorie = ExamRecordWidgets::NewDateEdit(QStringLiteral("Datum vykonání teoretiské zkoušky"), main);
     cxcbZkouska = new QCheckBox(QStringLiteral("Označení zkoušky:"), main);
     cxcbZkouska->setToolTip(QStringLiteral("Po zaškrtnutí umožní ručně zadat označení zkoušky"));
     cxDBteZkouska = new QLineEdit(main);
@@ -110,17 +93,10 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
     connect(ActionInsertExam, &QAction::triggered, this, [this] { MDBGuarded([this] { InsertExam(); }); });
     connect(ActionEditExam, &QAction::triggered, this, [this] { MDBGuarded([this] { EditExam(); }); });
     connect(ActionDeleteExam, &QAction::triggered, this, [this] { MDBGuarded([this] { DeleteExam(); }); });
-    ActionSave = new QAction(MainImage(32), QStringLiteral("Uložit"), this);
-    ActionSave->setToolTip(QStringLiteral("Uložit změny"));
-    connect(ActionSave, &QAction::triggered, this, [this] {
-        MDBGuarded([this] {
-            SaveRecord();
-            SetModalResult(mrOk);
-        });
-    });
-    ActionCancel = new QAction(MainImage(33), QStringLiteral("Storno"), this);
-    ActionCancel->setToolTip(QStringLiteral("Stornovat změny a neukládat"));
-    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    const ExamRecordWidgets::TSaveCancelActions actions =
+        ExamRecordWidgets::NewSaveCancelActions(*this, [this] { SaveRecord(); });
+    ActionSave = actions.Save;
+    ActionCancel = actions.Cancel;
 
     auto *groupBox = new QGroupBox(QStringLiteral("Seznam jednotlivých zkoušek"), main);
     tvExams = new QTableView(groupBox);
@@ -170,8 +146,8 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(NewButton(ActionSave, this));
-    buttons->addWidget(NewButton(ActionCancel, this));
+    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionSave, this));
+    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionCancel, this));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages);
     layout->addLayout(buttons);

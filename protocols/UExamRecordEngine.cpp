@@ -1,17 +1,22 @@
 #include "protocols/UExamRecordEngine.h"
 
+#include "core/UFormModalDialog.h"
 #include "core/UMDataBindings.h"
+#include "core/UMEditRepository.h"
+#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "dbadmin/UMDBUtilsIntf.h"
 #include "platform/db/DataSet.h"
 
 #include <ibase.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 // ---- TDataSetRow ------------------------------------------------------------
 
@@ -305,3 +310,42 @@ QVariant ValueInState(const QVariant &AValue, bool AEnabled, bool AVisible)
 }
 
 } // namespace ExamRecordRules
+
+// ---- widgets ----------------------------------------------------------------
+
+namespace ExamRecordWidgets {
+
+QDateEdit *NewDateEdit(const QString &AHint, QWidget *AParent)
+{
+    auto *edit = new QDateEdit(AParent);
+    TMEditRepository::ApplyNullableDate(*edit);
+    edit->setToolTip(AHint);
+    return edit;
+}
+
+QToolButton *NewActionButton(QAction *AAction, QWidget *AParent)
+{
+    auto *button = new QToolButton(AParent);
+    button->setDefaultAction(AAction);
+    button->setToolButtonStyle(AAction->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+TSaveCancelActions NewSaveCancelActions(TFormModalDialog &ADialog, const std::function<void()> &ASave)
+{
+    TSaveCancelActions actions;
+    actions.Save = new QAction(MainImage(32), QStringLiteral("Uložit"), &ADialog);
+    actions.Save->setToolTip(QStringLiteral("Uložit změny"));
+    QObject::connect(actions.Save, &QAction::triggered, &ADialog, [&ADialog, ASave] {
+        MDBGuarded([&ADialog, &ASave] {
+            ASave();
+            ADialog.SetModalResult(mrOk);
+        });
+    });
+    actions.Cancel = new QAction(MainImage(33), QStringLiteral("Storno"), &ADialog);
+    actions.Cancel->setToolTip(QStringLiteral("Stornovat změny a neukládat"));
+    QObject::connect(actions.Cancel, &QAction::triggered, &ADialog, [&ADialog] { ADialog.SetModalResult(mrCancel); });
+    return actions;
+}
+
+} // namespace ExamRecordWidgets

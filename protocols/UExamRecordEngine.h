@@ -27,7 +27,11 @@
 
 #include <functional>
 
+class QAction;
+class QDateEdit;
+class QToolButton;
 class QWidget;
+class TFormModalDialog;
 class TMDataBindings;
 
 namespace db {
@@ -154,3 +158,21 @@ bool HasValue(const QVariant &AValue);
 QVariant ValueInState(const QVariant &AValue, bool AEnabled, bool AVisible);
 
 } // namespace ExamRecordRules
+
+// The widgets the record dialogs build alike.
+namespace ExamRecordWidgets {
+
+// A date editor that may hold no date, with its hint.
+QDateEdit *NewDateEdit(const QString &AHint, QWidget *AParent);
+// A button of an action, its text beside the icon when it has one.
+QToolButton *NewActionButton(QAction *AAction, QWidget *AParent);
+// "Uložit" (ASave, then the dialog closes with OK; an error leaves it open
+// and is shown) and "Storno" (closes with Cancel) of a record dialog.
+struct TSaveCancelActions
+{
+    QAction *Save = nullptr;
+    QAction *Cancel = nullptr;
+};
+TSaveCancelActions NewSaveCancelActions(TFormModalDialog &ADialog, const std::function<void()> &ASave);
+
+} // namespace ExamRecordWidgets

@@ -4,6 +4,7 @@
 // designation. The group dialog is answered by the test.
 
 #include "core/MEExceptions.h"
+#include "core/UMLookupComboBox.h"
 #include "platform/db/DataSet.h"
 #include "protocols/UEditZkouskaEN13067.h"
 #include "registers/registers_fixture.h"
@@ -252,4 +253,41 @@ TEST(EN13067GroupControllerTest, UnknownColumnIsReported)
               QStringLiteral("Sloupec tvExamsNIC neexistuje"));
     groups.Cancel();
     EXPECT_EQ(groups.RecordCount(), 0);
+}
+
+TEST_F(EN13067RecordTest, GroupDialogOffersThePlasticsListsAndChecksItsValues)
+{
+    // The schema brings the materials of the metal standards (1.1 of 9606).
+    Exec(QStringLiteral("insert into ZAKLMAT (ZAKLMAT, CISLOEN) values ('PE', 13067)"));
+    Exec(QStringLiteral("insert into ZAKLMAT (ZAKLMAT, CISLOEN) values ('PP', 13067)"));
+    Exec(QStringLiteral("insert into PLASTYSKUPINY (SKUPINA, ZAKLMAT) values ('3.4', 'PE')"));
+    Exec(QStringLiteral("insert into PLASTYSKUPINY (SKUPINA, ZAKLMAT) values ('3.6', 'PE')"));
+    Exec(QStringLiteral("insert into PLASTYSKUPINY (SKUPINA, ZAKLMAT) values ('4.1', 'PP')"));
+    Exec(QStringLiteral("insert into PLASTYMODULY (MODUL) values ('M1')"));
+    Presets->OpenDatasets(true);
+
+    TEN13067GroupController groups;
+    groups.Append();
+    TFormEditEN13067OneGroup dialog;
+    dialog.FormCreate();
+    dialog.InitDialog(groups, true, false);
+    EXPECT_TRUE(dialog.cxcbEWF581->isChecked());
+    // Only the base materials of EN 13067, and the subgroups of the one chosen.
+    EXPECT_FALSE(dialog.cxlcbZaklMat->SetKeyValue(QStringLiteral("1.1")));
+    ASSERT_TRUE(dialog.cxlcbZaklMat->SetKeyValue(QStringLiteral("PE")));
+    EXPECT_FALSE(dialog.cxlcbSkupina->SetKeyValue(QStringLiteral("4.1")));
+    ASSERT_TRUE(dialog.cxlcbSkupina->SetKeyValue(QStringLiteral("3.6")));
+    const auto saveError = [&] { return testsupport::ErrorOf([&] { dialog.SaveGroup(); }); };
+    EXPECT_EQ(saveError(), QStringLiteral("Označení WPS je nutno zadat"));
+    dialog.cxteWPS->setText(QStringLiteral(" W-7 "));
+    EXPECT_EQ(saveError(), QStringLiteral("Modul podle doc. EWF 581 je nutno zadat"));
+    ASSERT_TRUE(dialog.cxlcbModul->SetKeyValue(QStringLiteral("M1")));
+    EXPECT_EQ(saveError(), QString());
+    ASSERT_EQ(groups.RecordCount(), 1);
+    EXPECT_EQ(groups.Record(0).WPS, QStringLiteral("W-7"));
+    EXPECT_EQ(groups.Record(0).Skupina, QStringLiteral("3.6"));
+    EXPECT_EQ(groups.Record(0).Modul, QStringLiteral("M1"));
+    // Another material drops a subgroup it does not have.
+    ASSERT_TRUE(dialog.cxlcbZaklMat->SetKeyValue(QStringLiteral("PP")));
+    EXPECT_TRUE(dialog.cxlcbSkupina->KeyValue().isNull());
 }
