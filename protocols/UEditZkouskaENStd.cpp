@@ -274,4 +274,6 @@ void TFormEditZkouskaENStd::OpenDocuments(const QString &ASQL)
 {
     WPSDataset()->SetSelectSQL(ASQL);
     WPSDataset()->Open();
+    // The WPS box shows the row's document now that the list has it.
+    Engine().ShowRow();
 }

@@ -46,7 +46,7 @@ protected:
     // The WPS documents with their layer parameters, with at least one
     // layer, by name; AFilter: the kind's closing "where ...)" line.
     static QString WPSDocumentSQL(const QString &AFilter);
-    // Sets the document query and opens it.
+    // Sets the document query, opens it and shows the row again.
     void OpenDocuments(const QString &ASQL);
     // The standard's rules and save checks over the row (set by the
     // dialog's constructor).
