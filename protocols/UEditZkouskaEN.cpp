@@ -362,14 +362,7 @@ void TFormEditZkouskaEN::CreateControls()
     ActionEditExamWPS->setEnabled(false);
     connect(ActionEditExamWPS, &QAction::triggered, this, [this] { MDBGuarded([this] { EditExamWPS(); }); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionEditExamWPS, this));
-    buttons->addStretch();
-    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionSave, this));
-    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionCancel, this));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl);
-    layout->addLayout(buttons);
+    ExamRecordWidgets::LayOutDialog(*this, PageControl, {ActionEditExamWPS}, actions);
 }
 
 int TFormEditZkouskaEN::MainGridRowCount() const

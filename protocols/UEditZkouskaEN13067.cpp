@@ -144,13 +144,7 @@ TFormZkouskaEN13067::TFormZkouskaEN13067(QWidget *AParent) : TFormModalDialog(AP
     otherLayout->addWidget(new QLabel(QStringLiteral("Poznámka:"), other));
     otherLayout->addWidget(cxDBMemoPoznamka);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionSave, this));
-    buttons->addWidget(ExamRecordWidgets::NewActionButton(ActionCancel, this));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addLayout(buttons);
+    ExamRecordWidgets::LayOutDialog(*this, pages, {}, actions);
 
     // The validators judge the row's fields (the editors are bound to the
     // row once it is given).

@@ -16,7 +16,9 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QHBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 // ---- TDataSetRow ------------------------------------------------------------
 
@@ -346,6 +348,20 @@ TSaveCancelActions NewSaveCancelActions(TFormModalDialog &ADialog, const std::fu
     actions.Cancel->setToolTip(QStringLiteral("Stornovat změny a neukládat"));
     QObject::connect(actions.Cancel, &QAction::triggered, &ADialog, [&ADialog] { ADialog.SetModalResult(mrCancel); });
     return actions;
+}
+
+void LayOutDialog(QWidget &ADialog, QWidget *AContent, const QList<QAction *> &ALeading,
+                  const TSaveCancelActions &AActions)
+{
+    auto *buttons = new QHBoxLayout;
+    for (QAction *action : ALeading)
+        buttons->addWidget(NewActionButton(action, &ADialog));
+    buttons->addStretch();
+    buttons->addWidget(NewActionButton(AActions.Save, &ADialog));
+    buttons->addWidget(NewActionButton(AActions.Cancel, &ADialog));
+    auto *layout = new QVBoxLayout(&ADialog);
+    layout->addWidget(AContent);
+    layout->addLayout(buttons);
 }
 
 } // namespace ExamRecordWidgets

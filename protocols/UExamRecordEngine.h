@@ -174,5 +174,9 @@ struct TSaveCancelActions
     QAction *Cancel = nullptr;
 };
 TSaveCancelActions NewSaveCancelActions(TFormModalDialog &ADialog, const std::function<void()> &ASave);
+// The dialog's layout: AContent above a row of buttons, ALeading at the
+// left, "Uložit" and "Storno" at the right.
+void LayOutDialog(QWidget &ADialog, QWidget *AContent, const QList<QAction *> &ALeading,
+                  const TSaveCancelActions &AActions);
 
 } // namespace ExamRecordWidgets
