@@ -1335,19 +1335,6 @@ void TFormZkouska::SetCanInsertZkouska(bool AValue)
     }
 }
 
-bool TFormZkouska::DeleteProtocolRow()
-{
-    try {
-        pFIBDataSetProtokoly->Delete();
-        pFIBTransactionProtokoly->CommitRetaining();
-        return true;
-    } catch (...) {
-        if (pFIBTransactionProtokoly->Active())
-            pFIBTransactionProtokoly->RollbackRetaining();
-        throw;
-    }
-}
-
 bool TFormZkouska::HasSelectedExams() const
 {
     return tvWelder->selectionModel() && !tvWelder->selectionModel()->selectedRows().isEmpty();
@@ -1426,6 +1413,45 @@ int TFormZkouska::UpdateWelderIDsFromANB()
     if (updated > 0)
         pFIBDataSetZkousky->Refresh();
     return updated;
+}
+
+void TFormZkouska::PostExamWithCard(db::DataSet &AExams, db::Transaction &ATransaction)
+{
+    AExams.Post();
+    TPrukazRec card;
+    BookWelderCard(ATransaction, card);
+    ATransaction.CommitRetaining();
+}
+
+void TFormZkouska::UndoExamSave(db::DataSet &AExams, db::Transaction &ATransaction)
+{
+    if (AExams.State() == db::DataSetState::Insert || AExams.State() == db::DataSetState::Edit)
+        AExams.Cancel();
+    if (ATransaction.Active())
+        ATransaction.RollbackRetaining();
+    if (AExams.Active()) {
+        AExams.Close();
+        AExams.Open();
+    }
+}
+
+void TFormZkouska::CloseThroughResults(const std::function<bool(db::DataSet &)> &AClose)
+{
+    QObject::disconnect(ActionCloseProtocol, &QAction::triggered, nullptr, nullptr);
+    connect(ActionCloseProtocol, &QAction::triggered, this, [this, AClose] {
+        MDBGuarded([this, &AClose] {
+            TProtocol *protocol = GetSelectedProtocol();
+            if (protocol && !protocol->GetClosed()) {
+                if (!pFIBDataSetZkousky->Active())
+                    ResyncProtocol();
+                const bool close = AClose(*pFIBDataSetZkousky);
+                RefreshForm();
+                if (close)
+                    CloseProtocolAction();
+            }
+            UpdateActions();
+        });
+    });
 }
 
 void TFormZkouska::BookWelderCard(db::Transaction &ATransaction, TPrukazRec &ACard)

@@ -191,6 +191,17 @@ public:
     void SetCustomerPIN(const QVariant &AValue);
     int UpdateWelderIDsFromANB();
     void BookWelderCard(db::Transaction &ATransaction, TPrukazRec &ACard);
+    // A new exam row of a course posted, the welder's card booked in the
+    // same transaction and both committed (keeping the context): both are
+    // kept or neither.
+    void PostExamWithCard(db::DataSet &AExams, db::Transaction &ATransaction);
+    // After a failed exam save: the row cancelled, the transaction rolled
+    // back (keeping the context) and the exams read again.
+    static void UndoExamSave(db::DataSet &AExams, db::Transaction &ATransaction);
+    // The close action of a course window takes the results first: AClose
+    // runs the kind's close dialog over the exams and answers whether the
+    // course is to be closed.
+    void CloseThroughResults(const std::function<bool(db::DataSet &)> &AClose);
     bool LoadWelder();
     void SelectNode(QStandardItem *ANode);
     // Rebuilds the tree from the protocol query for the chosen customer:
@@ -311,9 +322,6 @@ protected:
     void SetRCError(bool AError);
     // Whether the number of selected exam rows is above 0.
     bool HasSelectedExams() const;
-    // Deletes the current protocol row and commits keeping the context; a
-    // failure rolls back the same way and passes on.
-    bool DeleteProtocolRow();
     // The input parameters of the close procedure, from the catalogue.
     QStringList CloseProcedureParams() const;
 

@@ -315,19 +315,9 @@ void TFormZkouskaEN::SaveZkouska()
         exams.SetValue(QStringLiteral("VYDATPRUKAZ"), cxcbVydatPrukaz->isChecked() ? 1 : 0);
         exams.SetValue(QStringLiteral("TEORIE"), QVariant());
         exams.SetValue(QStringLiteral("PRAXE"), QVariant());
-        exams.Post();
-        // The card is booked in the exam's transaction: both are kept, or
-        // neither.
-        TPrukazRec card;
-        BookWelderCard(transaction, card);
-        transaction.CommitRetaining();
+        PostExamWithCard(exams, transaction);
     } catch (...) {
-        if (exams.State() == db::DataSetState::Insert || exams.State() == db::DataSetState::Edit)
-            exams.Cancel();
-        if (transaction.Active())
-            transaction.RollbackRetaining();
-        if (exams.Active())
-            exams.Refresh();
+        UndoExamSave(exams, transaction);
         throw;
     }
     protocol->Refresh(true);

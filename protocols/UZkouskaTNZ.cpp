@@ -227,14 +227,7 @@ TFormZkouskaTNZ::TFormZkouskaTNZ(int AENCode, QWidget *AParent)
 
     ActionPreviewCertificate->setVisible(false);
     ActionPreviewCertificate->setEnabled(false);
-    // The window's close takes the results first.
-    QObject::disconnect(ActionCloseProtocol, &QAction::triggered, nullptr, nullptr);
-    connect(ActionCloseProtocol, &QAction::triggered, this, [this] {
-        MDBGuarded([this] {
-            CloseTNZProtocol();
-            UpdateActions();
-        });
-    });
+    CloseThroughResults(CloseProtocolTNZ);
 }
 
 void TFormZkouskaTNZ::InitForm()
@@ -427,38 +420,14 @@ void TFormZkouskaTNZ::SaveZkouska()
         exams.SetValue(QStringLiteral("VYDATPRUKAZ"), cxcbVydatPrukaz->isChecked() ? 1 : 0);
         exams.SetValue(QStringLiteral("TEORIE"), QVariant());
         exams.SetValue(QStringLiteral("PRAXE"), QVariant());
-        exams.Post();
-        // The card is booked with the exam: both are kept or neither.
-        TPrukazRec card;
-        BookWelderCard(transaction, card);
-        transaction.CommitRetaining();
+        PostExamWithCard(exams, transaction);
     } catch (...) {
-        if (exams.State() == db::DataSetState::Insert || exams.State() == db::DataSetState::Edit)
-            exams.Cancel();
-        if (transaction.Active())
-            transaction.RollbackRetaining();
-        if (exams.Active()) {
-            exams.Close();
-            exams.Open();
-        }
+        UndoExamSave(exams, transaction);
         throw;
     }
     RefreshForm();
     cxmeProtokol->setText(QString::number(NextExamNumber(customer)));
     protocol->Refresh(true);
-}
-
-void TFormZkouskaTNZ::CloseTNZProtocol()
-{
-    TProtocol *protocol = GetSelectedProtocol();
-    if (!protocol || protocol->GetClosed())
-        return;
-    if (!pFIBDataSetZkousky->Active())
-        ResyncProtocol();
-    const bool closed = CloseProtocolTNZ(*pFIBDataSetZkousky);
-    RefreshForm();
-    if (closed)
-        CloseProtocolAction();
 }
 
 void TFormZkouskaTNZ::UpdateActions()

@@ -49,9 +49,6 @@ public:
     // The protocol preview while exams are selected; no certificate.
     void UpdateActions() override;
 
-    // The window's close: the close dialog first; its "Uzavřít" leads to
-    // the base window's close, anything else stops silently.
-    void CloseTNZProtocol();
     // The next exam number of the customer's railway series (a proposal).
     int NextExamNumber(const TCustomer &ACustomer) const;
 

@@ -159,13 +159,7 @@ TFormZkouskaUredni::TFormZkouskaUredni(TTypZkousky AExamType, const QString &AOs
     static_cast<QVBoxLayout *>(gbZkouska->layout())->insertLayout(0, FExamForm);
 
     // The course is closed through its close dialog first.
-    QObject::disconnect(ActionCloseProtocol, &QAction::triggered, nullptr, nullptr);
-    connect(ActionCloseProtocol, &QAction::triggered, this, [this] {
-        MDBGuarded([this] {
-            CloseCourseAction();
-            UpdateActions();
-        });
-    });
+    CloseThroughResults(ExecuteCloseProtocolUredni);
 }
 
 void TFormZkouskaUredni::InitForm()
@@ -305,15 +299,3 @@ void TFormZkouskaUredni::InsertStamp(db::Transaction &ATransaction)
                                {QStringLiteral("P_RAZIDLO"), cxteRazidlo->text().trimmed()}});
 }
 
-void TFormZkouskaUredni::CloseCourseAction()
-{
-    TProtocol *protocol = GetSelectedProtocol();
-    if (!protocol || protocol->GetClosed())
-        return;
-    if (!pFIBDataSetZkousky->Active())
-        ResyncProtocol();
-    const bool close = ExecuteCloseProtocolUredni(*pFIBDataSetZkousky);
-    RefreshForm();
-    if (close)
-        CloseProtocolAction();
-}

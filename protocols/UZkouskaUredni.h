@@ -52,9 +52,6 @@ public:
     void ClearWelder() override;
     void WelderLoaded(bool ALoaded, bool AForeigner, const QString &AState) override;
 
-    // The close: the close dialog on the course's exams; on "Uzavřít" the
-    // base's question and close procedure, otherwise nothing is closed.
-    void CloseCourseAction();
     // The stamp check box ticked or unticked.
     void RazidloClicked();
     // The customer's next exam number (highest over the five EN tables of
