@@ -159,9 +159,14 @@ void TFormEditProtocolHeader::CloseProtocol()
 
 bool ExecuteProtocolHeader(TFormEditProtocolHeader &ADialog, db::DataSet &AProtocols)
 {
+    return ExecuteHeaderDialog(ADialog, AProtocols, [&] { ADialog.Prepare(AProtocols); });
+}
+
+bool ExecuteHeaderDialog(TFormModalDialog &ADialog, db::DataSet &AProtocols, const std::function<void()> &APrepare)
+{
     db::Transaction *transaction = AProtocols.UpdateTransaction();
     try {
-        ADialog.Prepare(AProtocols);
+        APrepare();
     } catch (...) {
         AProtocols.Cancel();
         if (transaction && transaction->Active())

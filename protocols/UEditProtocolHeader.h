@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QLineEdit;
@@ -97,3 +99,6 @@ private:
 // and the transaction rolled back retaining, which also ends the series
 // lock the proposed number was read under. True on OK.
 bool ExecuteProtocolHeader(TFormEditProtocolHeader &ADialog, db::DataSet &AProtocols);
+// The same for any header dialog: APrepare binds and sets it up (a failure
+// cancels the row and rolls back retaining, then raises).
+bool ExecuteHeaderDialog(TFormModalDialog &ADialog, db::DataSet &AProtocols, const std::function<void()> &APrepare);
