@@ -1051,6 +1051,19 @@ void TFormZkouska::DeleteProtocolAction()
     }
 }
 
+bool TFormZkouska::DeleteProtocolRow()
+{
+    try {
+        pFIBDataSetProtokoly->Delete(); // raises when no row was deleted
+        pFIBTransactionProtokoly->CommitRetaining();
+        return true;
+    } catch (...) {
+        if (pFIBTransactionProtokoly->Active())
+            pFIBTransactionProtokoly->RollbackRetaining();
+        throw;
+    }
+}
+
 QStringList TFormZkouska::CloseProcedureParams() const
 {
     TDM1 *dm = DM1();

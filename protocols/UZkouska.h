@@ -169,6 +169,9 @@ public:
     virtual QString GetCourseName() const = 0;
 
     // ---- services for the kinds -----------------------------------------
+    // Deletes the protocol dataset's current row and commits keeping the
+    // context (true); an error rolls back the same way and is raised.
+    bool DeleteProtocolRow();
     QStandardItem *AddYearNode(int AYear, db::DataSet *ADataset);
     QStandardItem *AddProtocolNode(QStandardItem *AYearNode, const TProtocolClass &AProtClass, db::DataSet *ADataset);
     void ResyncProtocol();

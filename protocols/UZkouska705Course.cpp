@@ -43,15 +43,7 @@ void TFormZkouska705Course::LoadProtocols()
 
 bool TFormZkouska705Course::DeleteProtocol()
 {
-    try {
-        pFIBDataSetProtokoly->Delete();
-        pFIBTransactionProtokoly->CommitRetaining();
-        return true;
-    } catch (...) {
-        if (pFIBTransactionProtokoly->Active())
-            pFIBTransactionProtokoly->RollbackRetaining();
-        throw;
-    }
+    return DeleteProtocolRow();
 }
 
 bool TFormZkouska705Course::EditProtocol()

@@ -200,6 +200,10 @@ TFormZkouskaTPG927::TFormZkouskaTPG927(QWidget *AParent) : TFormZkouska(AParent)
     pFIBdsDTPG927->SetUpdateTransaction(pFIBTransactionOsobni.get());
     pFIBdsDTPG927->SetSelectSQL(cDTPG927SQL);
     pFIBdsDTPG927->SetUpdateTable(QStringLiteral("DTPG927"));
+    pFIBdsDTPG927->BeforeDelete = [](db::DataSet &) {
+        if (!AskYesNo(QStringLiteral("Opravdu chcete odstranit zkoušku?"), MEMsgFlags::mbDefButton2))
+            Abort();
+    };
 
     ActionPreviewCertificate->setText(QStringLiteral("Protokoly"));
     ActionPreviewCertificate->setToolTip(QStringLiteral("Tisk protokolů o zkoušce"));
@@ -438,15 +442,7 @@ void TFormZkouskaTPG927::SetCloseProtocolParams(const TProtocol &AProtocol)
 
 bool TFormZkouskaTPG927::DeleteProtocol()
 {
-    try {
-        pFIBDataSetProtokoly->Delete(); // raises when no row was deleted
-        pFIBTransactionProtokoly->CommitRetaining();
-        return true;
-    } catch (...) {
-        if (pFIBTransactionProtokoly->Active())
-            pFIBTransactionProtokoly->RollbackRetaining();
-        throw;
-    }
+    return DeleteProtocolRow();
 }
 
 bool TFormZkouskaTPG927::EditProtocol()
@@ -681,25 +677,15 @@ void TFormZkouskaTPG927::DeleteDTPG927Exam()
 {
     if (!pFIBdsDTPG927->Active() || pFIBdsDTPG927->IsEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("Opravdu chcete odstranit zkoušku?"), MEMsgFlags::mbDefButton2))
-        return;
     const QModelIndex current = tvDTPG927->currentIndex();
     if (current.isValid())
         pFIBdsDTPG927->SetRecNo(current.row());
-    // The question was asked here: the dataset's own one is not repeated.
-    const auto keep = pFIBdsDTPG927->BeforeDelete;
-    pFIBdsDTPG927->BeforeDelete = [](db::DataSet &) {};
     try {
-        pFIBdsDTPG927->Delete();
-        pFIBTransactionOsobni->CommitRetaining();
-    } catch (...) {
-        pFIBdsDTPG927->BeforeDelete = keep;
-        if (pFIBTransactionOsobni->Active())
-            pFIBTransactionOsobni->RollbackRetaining();
-        pFIBdsDTPG927->Refresh();
-        throw;
+        pFIBdsDTPG927->Delete(); // asks first
+    } catch (const EAbort &) {
+        return; // declined: nothing changes
     }
-    pFIBdsDTPG927->BeforeDelete = keep;
+    pFIBTransactionOsobni->CommitRetaining();
 }
 
 void TFormZkouskaTPG927::ProlongDTPGExam()

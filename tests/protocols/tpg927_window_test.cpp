@@ -5,6 +5,7 @@
 // course and exam numbers of a school and the course header; the close
 // dialog's outcomes; and the three printouts.
 #include "exam_window_fixture.h"
+#include "modal_dialog_helpers.h"
 #include "report_capture.h"
 
 #include "core/UMLookupComboBox.h"
@@ -23,29 +24,8 @@
 #include <QTableView>
 #include <QTimer>
 
-namespace {
-
-// Runs AWork on the first visible top-level window of class T that AAction
-// opens; it is closed afterwards when AWork left it open.
-template <class T>
-bool OnModal(const std::function<void()> &AAction, const std::function<void(T &)> &AWork)
-{
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<T *>(w); dialog && w->isVisible()) {
-                shown = true;
-                AWork(*dialog);
-                if (dialog->ModalResult() == mrNone)
-                    dialog->close();
-                return;
-            }
-    });
-    AAction();
-    return shown;
-}
-
-} // namespace
+using dialogtest::CaptureErrors;
+using dialogtest::OnDialog;
 
 class TPG927WindowTest : public ExamWindowTest
 {
@@ -127,18 +107,6 @@ protected:
     }
 
     int ExamCount(int AATB) { return Value(QStringLiteral("select count(*) from ATPG927 where ATB = :A"), {{QStringLiteral("A"), AATB}}).toInt(); }
-
-    QStringList CaptureErrors(const std::function<void()> &AWork)
-    {
-        QStringList messages;
-        SetMDBExceptionHandler([&](const std::exception &E) {
-            if (const auto *own = dynamic_cast<const Exception *>(&E); own && !dynamic_cast<const EAbort *>(&E))
-                messages << own->Message();
-        });
-        AWork();
-        SetMDBExceptionHandler({});
-        return messages;
-    }
 
     qint64 Welder1 = 0, Welder2 = 0;
     std::unique_ptr<TFormZkouskaTPG927> TPG;
@@ -344,7 +312,7 @@ TEST_F(TPG927WindowTest, ANewCourseGetsTheSchoolsNextNumberAndPlaceAndATakenNumb
     Exec(QStringLiteral("insert into APROTOKOLYTPG927 (ATB, CISLOKURZU, ZKOUSEJICI, TECHNOLOG) values (12, 8, 'Ing. Král', 'Ing. Pokorný')"));
     OpenTPG(11);
     QStringList errors;
-    const bool shown = OnModal<TFormEditProtokolTPG927>(
+    const bool shown = OnDialog<TFormEditProtokolTPG927>(
         [&] { errors = CaptureErrors([&] { TPG->ActionNewProtocol->trigger(); }); },
         [&](TFormEditProtokolTPG927 &d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Nový kurz"));
@@ -392,7 +360,7 @@ TEST_F(TPG927WindowTest, TheHeadersCloseBoxStoresTheCourseClosedAndNeedsThePlace
     OpenTPG(11);
     TPG->SelectNode(Course(1));
     QStringList errors;
-    OnModal<TFormEditProtokolTPG927>([&] { errors = CaptureErrors([&] { TPG->ActionEditProtocol->trigger(); }); },
+    OnDialog<TFormEditProtokolTPG927>([&] { errors = CaptureErrors([&] { TPG->ActionEditProtocol->trigger(); }); },
                                      [&](TFormEditProtokolTPG927 &d) {
                                          EXPECT_EQ(d.windowTitle(), QStringLiteral("Kurz číslo 1"));
                                          ASSERT_TRUE(d.cxDBcbUzavreno->isEnabled());
@@ -442,7 +410,7 @@ TEST_F(TPG927WindowTest, TheCloseDialogSavesDiscardsOrLeadsToTheClose)
         Questions.Asked.clear();
         Questions.Answers = c.Answers;
         QStringList errors;
-        const bool shown = OnModal<TFormCloseProtocolTPG927>(
+        const bool shown = OnDialog<TFormCloseProtocolTPG927>(
             [&] { errors = CaptureErrors([&] { TPG->ActionCloseProtocol->trigger(); }); },
             [&](TFormCloseProtocolTPG927 &d) {
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Uzavření protokolu"));
@@ -469,7 +437,7 @@ TEST_F(TPG927WindowTest, TheCorrectionChecksTheCertificateAndSetsAllResultsPasse
     OpenTPG(11);
     TPG->SelectNode(Course(1));
     QStringList errors;
-    OnModal<TFormOpravaTPG927>([&] { errors = CaptureErrors([&] { TPG->ActionEditZkouska->trigger(); }); },
+    OnDialog<TFormOpravaTPG927>([&] { errors = CaptureErrors([&] { TPG->ActionEditZkouska->trigger(); }); },
                                [&](TFormOpravaTPG927 &d) {
                                    EXPECT_EQ(d.windowTitle(), QStringLiteral("Oprava zkoušky podle TPG G 927 04"));
                                    EXPECT_TRUE(d.ActionProspel->isEnabled());
@@ -519,4 +487,27 @@ TEST_F(TPG927WindowTest, TheProtocolTheRequestAndTheClassBookPrint)
     for (const QString &part : {QStringLiteral("Třídní kniha"), QStringLiteral("Kurz svářeče plastů podle TPG G 927 04"),
                                 QStringLiteral("1-003"), QStringLiteral("NOVÁK"), QStringLiteral("DVOŘÁK")})
         EXPECT_TRUE(book.contains(part)) << part.toStdString() << "\n" << book.toStdString();
+}
+
+TEST_F(TPG927WindowTest, DeletingAWeldersRecordAsksFirst)
+{
+    AddCourse(11, 1);
+    AddRecord(Welder1, QStringLiteral("C-U/P.e"), 1, QDate(2023, 5, 1), QStringLiteral("OS-1"));
+    OpenTPG(11);
+    TPG->SelectNode(Course(1));
+    LoadWelder(Welder1);
+    TPG->tvDTPG927->setCurrentIndex(TPG->tvDTPG927->model()->index(0, 0));
+    TPG->UpdateDTPG927Actions();
+    ASSERT_TRUE(TPG->ActionDeleteDTPG927Exam->isEnabled());
+    auto records = [&] { return Value(QStringLiteral("select count(*) from DTPG927")).toInt(); };
+    Questions.Answers = {MEMsgResult::idNo};
+    TPG->ActionDeleteDTPG927Exam->trigger();
+    EXPECT_EQ(records(), 1);
+    ASSERT_EQ(Questions.Asked.size(), 1u);
+    EXPECT_EQ(Questions.Asked[0].Text, QStringLiteral("Opravdu chcete odstranit zkoušku?"));
+    Questions.Answers = {MEMsgResult::idYes};
+    TPG->ActionDeleteDTPG927Exam->trigger();
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(Questions.Asked.size(), 2u) << "asked once per delete";
+    EXPECT_FALSE(TPG->ActionDeleteDTPG927Exam->isEnabled());
 }

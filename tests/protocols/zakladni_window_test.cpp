@@ -5,6 +5,7 @@
 // without the place, the results close dialog (save, close, discard), the
 // correction dialog's card-number boxes, and every template it prints.
 #include "exam_window_fixture.h"
+#include "modal_dialog_helpers.h"
 #include "report_capture.h"
 
 #include "core/UMLookupComboBox.h"
@@ -24,29 +25,8 @@
 #include <QTableView>
 #include <QTimer>
 
-namespace {
-
-// Runs AWork on the first visible top-level window of class T that AAction
-// opens; it is closed afterwards when AWork left it open.
-template <class T>
-bool OnDialog(const std::function<void()> &AAction, const std::function<void(T &)> &AWork)
-{
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<T *>(w); dialog && w->isVisible()) {
-                shown = true;
-                AWork(*dialog);
-                if (dialog->ModalResult() == mrNone)
-                    dialog->close();
-                return;
-            }
-    });
-    AAction();
-    return shown;
-}
-
-} // namespace
+using dialogtest::CaptureErrors;
+using dialogtest::OnDialog;
 
 class ZakladniWindowTest : public ExamWindowTest
 {
@@ -131,18 +111,6 @@ protected:
             numbers.insert(q.Value(0).toLongLong(), q.Value(1));
         q.Close();
         return numbers;
-    }
-
-    QStringList CaptureErrors(const std::function<void()> &AWork)
-    {
-        QStringList messages;
-        SetMDBExceptionHandler([&](const std::exception &E) {
-            if (const auto *own = dynamic_cast<const Exception *>(&E); own && !dynamic_cast<const EAbort *>(&E))
-                messages << own->Message();
-        });
-        AWork();
-        SetMDBExceptionHandler({});
-        return messages;
     }
 
     qint64 Welder1 = 0, Welder2 = 0, Welder3 = 0;
