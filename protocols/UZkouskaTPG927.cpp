@@ -212,6 +212,8 @@ TFormZkouskaTPG927::TFormZkouskaTPG927(QWidget *AParent) : TFormZkouska(AParent)
     ActionPreviewRequestForExam = new QAction(QStringLiteral("Žádost o složení zkoušky"), this);
     ActionPreviewRequestForExam->setToolTip(QStringLiteral("Tisk žádosti o složení zkoušky"));
     connect(ActionPreviewRequestForExam, &QAction::triggered, this, [this] { MDBGuarded([this] { PrintReport(10, true); }); });
+    connect(tvWelder->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ActionPreviewRequestForExam->setEnabled(HasSelectedExams()); });
     for (QObject *owner : ActionPreviewCertificate->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(owner))
             menu->insertAction(ActionPreviewCards, ActionPreviewRequestForExam);

@@ -474,8 +474,8 @@ TEST_F(TPG927WindowTest, TheProtocolTheRequestAndTheClassBookPrint)
 
     // Only the chosen rows.
     TPG->tvWelder->clearSelection();
+    EXPECT_FALSE(TPG->ActionPreviewRequestForExam->isEnabled());
     TPG->tvWelder->selectRow(1);
-    TPG->RefreshForm();
     ASSERT_TRUE(TPG->ActionPreviewRequestForExam->isEnabled());
     const QString request = reporttest::PdfText(reporttest::CapturePreview([&] { TPG->ActionPreviewRequestForExam->trigger(); }));
     EXPECT_TRUE(request.contains(QStringLiteral("Žádost o složení zkoušky"))) << request.toStdString();
@@ -510,4 +510,19 @@ TEST_F(TPG927WindowTest, DeletingAWeldersRecordAsksFirst)
     EXPECT_EQ(records(), 0);
     EXPECT_EQ(Questions.Asked.size(), 2u) << "asked once per delete";
     EXPECT_FALSE(TPG->ActionDeleteDTPG927Exam->isEnabled());
+}
+
+TEST_F(TPG927WindowTest, TheSearchFindsAWeldersExamsWithTheirCourse)
+{
+    AddCourse(11, 3);
+    AddExam(11, 3, Welder1, 1, {1, 1, 0});
+    OpenTPG(11);
+    TPG->cxteFindPrijmeni->setText(QStringLiteral("NOVÁK"));
+    TPG->FindPrijmeni();
+    db::DataSet &found = *TPG->pFIBDataSetFindZkouska;
+    ASSERT_EQ(found.RecordCount(), 1);
+    EXPECT_EQ(found.Value(QStringLiteral("C_PROTOKOL")).toString(), QStringLiteral("11/3"));
+    EXPECT_EQ(found.Value(QStringLiteral("ZKOUSKA")).toString(), QStringLiteral("C-U/P.e"));
+    EXPECT_EQ(ProspelText(found.Value(QStringLiteral("C_PROSPEL"))), QStringLiteral("nevyhověl"));
+    EXPECT_EQ(found.Value(QStringLiteral("DATUMZKOUSKY")).toDate(), QDate(2025, 4, 7));
 }
