@@ -4,7 +4,6 @@
 #include "core/UDM1.h"
 #include "core/UDM1NumberSeries.h"
 #include "core/UMEditRepository.h"
-#include "core/UMImages.h"
 #include "core/UMLookupComboBox.h"
 #include "core/UMcxEditorsClassHelpers.h"
 #include "dbadmin/UMDBUtilsIntf.h"
@@ -25,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,26 +113,13 @@ TFormEditProtokolTPG927::TFormEditProtokolTPG927(QWidget *AParent) : TFormModalD
     otherForm->addRow(place);
     otherForm->addRow(QStringLiteral("Poznámka:"), cxDBMemoPoznamka);
 
-    cxDBcbUzavreno = new QCheckBox(QStringLiteral("Uzavřít protokol:"), this);
+    auto *content = new QVBoxLayout;
+    content->addWidget(PageControl);
+    const THeaderFrame frame = BuildHeaderFrame(*this, content, [this] { Save(); });
+    cxDBcbUzavreno = frame.CloseBox;
     cxDBcbUzavreno->setObjectName(QStringLiteral("cxDBcbUzavreno"));
-    cxDBcbUzavreno->setLayoutDirection(Qt::RightToLeft);
-
-    ActionSave = new QAction(MainImage(32), QStringLiteral("&OK"), this);
-    connect(ActionSave, &QAction::triggered, this, [this] { MDBGuarded([this] { Save(); }); });
-    ActionCancel = new QAction(MainImage(33), QStringLiteral("&Storno"), this);
-    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cxDBcbUzavreno);
-    bottom->addStretch();
-    for (QAction *action : {ActionSave, ActionCancel}) {
-        auto *button = new QToolButton(this);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        bottom->addWidget(button);
-    }
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(bottom);
+    ActionSave = frame.Save;
+    ActionCancel = frame.Cancel;
 }
 
 void TFormEditProtokolTPG927::Prepare(db::DataSet &ACourses)
