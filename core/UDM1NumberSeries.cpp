@@ -125,9 +125,64 @@ int TDM1NumberSeries::GetLastENProtocol(const TCustomer &ACustomer, db::Transact
                         ATransaction);
 }
 
+namespace {
+
+// The rows of a railway table (AKURZYTNZ, APROTOKOLYTNZ) in a customer's
+// series: its own, or those of every customer of its type that shares it.
+QString TNZSeriesFrom(const QString &ATable, const TCustomer &ACustomer, bool AShared, QVariantMap &AParams)
+{
+    AParams.insert(QStringLiteral("P_TYPODBER"), QString(ACustomer.CustType));
+    if (!AShared) {
+        AParams.insert(CustomerKeyParams(ACustomer));
+        return QStringLiteral("from %1 P\nwhere P.TYPODBER = :P_TYPODBER and P.ZO = :P_ZO and P.DIVIZE = :P_DIVIZE and "
+                              "P.EVCISLO = :P_EVCISLO")
+            .arg(ATable);
+    }
+    return QStringLiteral("from %1 P\ninner join %2 C\non C.ZO = P.ZO and C.DIVIZE = P.DIVIZE and C.EVCISLO = P.EVCISLO and "
+                          "C.SPOLCISELNARADA = 1\nwhere P.TYPODBER = :P_TYPODBER")
+        .arg(ATable, CustomerTableName(ACustomer));
+}
+
+const QString KTNZExams = QStringLiteral("APROTOKOLYTNZ");
+const QString KTNZCourses = QStringLiteral("AKURZYTNZ");
+const QString KMaxProtocol = QStringLiteral("select coalesce(max(P.PROTOKOL), 0)");
+const QString KCountRows = QStringLiteral("select count(*)");
+
+} // namespace
+
+QVariant TDM1NumberSeries::TNZSeriesValue(const QString &ATable, const QString &AWhat, const TCustomer &ACustomer,
+                                          const QVariant &ANumber, db::Transaction *ATransaction)
+{
+    ATransaction = Started(ATransaction);
+    const bool shared = IsSharedSeries(ACustomer, ATransaction);
+    LockCustomers(ATransaction, ACustomer, shared);
+    QVariantMap params;
+    QString sql = AWhat + QLatin1Char('\n') + TNZSeriesFrom(ATable, ACustomer, shared, params);
+    if (!ANumber.isNull()) {
+        sql += QStringLiteral(" and P.PROTOKOL = :P_PROTOKOL");
+        params.insert(QStringLiteral("P_PROTOKOL"), ANumber);
+    }
+    return db::Statement::QueryValue(FDatabase, ATransaction, sql, params);
+}
+
 int TDM1NumberSeries::GetLastTNZProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction)
 {
-    return LastProtocol(QStringLiteral("APROTOKOLYTNZ P"), ACustomer, ATransaction);
+    return TNZSeriesValue(KTNZExams, KMaxProtocol, ACustomer, QVariant(), ATransaction).toInt();
+}
+
+int TDM1NumberSeries::GetLastTNZCourse(const TCustomer &ACustomer, db::Transaction *ATransaction)
+{
+    return TNZSeriesValue(KTNZCourses, KMaxProtocol, ACustomer, QVariant(), ATransaction).toInt();
+}
+
+bool TDM1NumberSeries::IsTNZProtocolUsed(const TCustomer &ACustomer, int ANumber, db::Transaction *ATransaction)
+{
+    return TNZSeriesValue(KTNZExams, KCountRows, ACustomer, ANumber, ATransaction).toInt() > 0;
+}
+
+bool TDM1NumberSeries::IsTNZCourseUsed(const TCustomer &ACustomer, int ANumber, db::Transaction *ATransaction)
+{
+    return TNZSeriesValue(KTNZCourses, KCountRows, ACustomer, ANumber, ATransaction).toInt() > 0;
 }
 
 TCustomer TDM1NumberSeries::Lock705Series(const QString &ATable, const TCustomer &ACustomer,

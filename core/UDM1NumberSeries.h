@@ -27,8 +27,17 @@ public:
     // the customer or (shared series) of every customer of its type; 0 when
     // there is none.
     int GetLastENProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
-    // The same over the railway (TNŽ) protocols.
+    // The highest railway exam number (APROTOKOLYTNZ, both codes) of the
+    // customer, or, when it shares its series, over every customer of its
+    // type that shares it; 0 when there is none.
     int GetLastTNZProtocol(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // The same over the railway courses (AKURZYTNZ).
+    int GetLastTNZCourse(const TCustomer &ACustomer, db::Transaction *ATransaction = nullptr);
+    // Whether a railway exam or course of the customer's series already has
+    // the number; read under the series lock, so that a number proposed
+    // earlier is checked again before it is saved.
+    bool IsTNZProtocolUsed(const TCustomer &ACustomer, int ANumber, db::Transaction *ATransaction = nullptr);
+    bool IsTNZCourseUsed(const TCustomer &ACustomer, int ANumber, db::Transaction *ATransaction = nullptr);
     // The highest protocol number of a ČSN 05 0705 protocol table
     // (APROTOKOLYPERIODY, APROTOKOLYDELNICI: technologists;
     // APROTOKOLYZAKLADNI: schools) of the customer, or, when the customer
@@ -92,6 +101,10 @@ private:
     // The lock of the school that holds the testing body AATB, then the
     // value of ASQL (parameter :P_ATB and, when given, :P_VALUE).
     QVariant TPG927SeriesValue(int AATB, const QString &ASQL, const QVariant &AValue, db::Transaction *ATransaction);
+    // A value (AWhat) over the rows of a railway table in the customer's
+    // series, the series locked; with ANumber only the rows of that number.
+    QVariant TNZSeriesValue(const QString &ATable, const QString &AWhat, const TCustomer &ACustomer,
+                            const QVariant &ANumber, db::Transaction *ATransaction);
     QVariant LastOsv(const QString &AColumn, const TCustomer &ACustomer, db::Transaction *ATransaction);
     void SetLastOsv(const QString &AColumn, const TCustomer &ACustomer, const QVariant &AValue,
                     db::Transaction *ATransaction);

@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlParams.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -194,5 +195,22 @@ void RestoreTypedRow(db::DataSet &AQuery, const QVariantList &AValues, bool AWas
         const db::FieldDef &field = AQuery.Field(i);
         if (!field.Computed && !field.Calculated)
             AQuery.SetValue(i, AValues.at(i));
+    }
+}
+
+void PostAndCommitRetaining(db::DataSet &AQuery)
+{
+    const bool wasNew = AQuery.State() == db::DataSetState::Insert;
+    const QVariantList typed = CurrentRowValues(AQuery);
+    AQuery.Post();
+    db::Transaction *transaction = AQuery.UpdateTransaction();
+    if (!transaction || !transaction->Active())
+        return;
+    try {
+        transaction->CommitRetaining();
+    } catch (...) {
+        transaction->RollbackRetaining();
+        RestoreTypedRow(AQuery, typed, wasNew);
+        throw;
     }
 }

@@ -54,6 +54,11 @@ QVariantList CurrentRowValues(const db::DataSet &AQuery);
 // one in edit state. Nothing of it is left in the database, and saving
 // again writes it once.
 void RestoreTypedRow(db::DataSet &AQuery, const QVariantList &AValues, bool AWasNew);
+// Posts the current row (edit or insert state) and commits the dataset's
+// update transaction keeping its context. When the commit fails, nothing
+// is half-saved: the transaction is rolled back the same way, the row is
+// brought back as typed (RestoreTypedRow) and the error raised again.
+void PostAndCommitRetaining(db::DataSet &AQuery);
 // The kinds of value a calculated field of a data window holds.
 enum class TMCalcFieldKind { String, Integer, Float, Date, Boolean };
 // Adds a calculated field of the kind to the closed dataset, with ASize

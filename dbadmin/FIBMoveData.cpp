@@ -209,6 +209,7 @@ int TFIBMoveData::MoveSQLToTable(const QString &ASQL, const QString &ADestTable,
         FSourceOpen = false;
         FSrcQuery = std::make_unique<db::Statement>(*FSourceDatabase, FSourceTransaction);
         FSrcQuery->Prepare(ASQL);
+        FSrcQuery->SetParams(FSourceParams);
         FMoveState = fmdsReady;
 
         columns.removeIf([&](const TDestColumn &c) { return FSrcQuery->ColumnIndex(c.Name) < 0; });
@@ -277,7 +278,8 @@ int TFIBMoveData::MoveSQLToTable(const QString &ASQL, const QString &ADestTable,
 qint64 TFIBMoveData::CalculateRecordCount(db::Statement &AQuery, const QString &sSQL)
 {
     QString sql = sSQL;
-    if (sql.isEmpty())
+    const bool derived = sql.isEmpty();
+    if (derived)
         sql = QStringLiteral("select count(*) as CNT from (%1) as Q").arg(AQuery.Sql());
     if (OnGetRecordCount)
         OnGetRecordCount(*this, sql);
@@ -290,6 +292,8 @@ qint64 TFIBMoveData::CalculateRecordCount(db::Statement &AQuery, const QString &
     // that writes); the savepoint takes them back.
     db::Savepoint savepoint(AQuery.GetAttachment(), *transaction);
     FIntQuery = std::make_unique<db::Statement>(AQuery.GetAttachment(), transaction, sql);
+    if (derived)
+        FIntQuery->SetParams(FSourceParams);
     FIntQuery->Execute();
     qint64 count = 0;
     if (FIntQuery->Fetch()) {

@@ -160,6 +160,10 @@ public:
     // The counting statement; empty counts the rows of the select itself.
     const QString &CountSQLText() const { return FCountSQLText; }
     void SetCountSQLText(const QString &AValue) { FCountSQLText = AValue; }
+    // Values of the source select's named parameters (also given to the
+    // counting statement derived from it).
+    const QVariantMap &SourceParams() const { return FSourceParams; }
+    void SetSourceParams(const QVariantMap &AValue) { FSourceParams = AValue; }
 
     TFIBMoveDataState MoveState() const { return FMoveState; }
     qint64 TotalRecordCount() const { return FTotalRecordCount; }
@@ -220,6 +224,7 @@ private:
     QStringList FErrorFieldNames;
     TFIBMoveDatabaseOptions FMoveDatabaseOptions;
     QString FCountSQLText;
+    QVariantMap FSourceParams;
 
     std::unique_ptr<db::Statement> FIntQuery;
     std::unique_ptr<db::Statement> FSrcQuery;

@@ -43,6 +43,13 @@ bool TExamResultsModel::IsResultColumn(int AColumn) const
     return AColumn >= 0 && AColumn < columnCount() && FColumns[static_cast<size_t>(AColumn)].Result;
 }
 
+bool TExamResultsModel::IsEditableColumn(int AColumn) const
+{
+    if (IsResultColumn(AColumn))
+        return true;
+    return AColumn >= 0 && AColumn < columnCount() && FColumns[static_cast<size_t>(AColumn)].Editable;
+}
+
 QVariant TExamResultsModel::data(const QModelIndex &AIndex, int ARole) const
 {
     if (!AIndex.isValid() || AIndex.row() >= rowCount())
@@ -79,7 +86,7 @@ QVariant TExamResultsModel::headerData(int ASection, Qt::Orientation AOrientatio
 Qt::ItemFlags TExamResultsModel::flags(const QModelIndex &AIndex) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(AIndex);
-    if (IsResultColumn(AIndex.column()))
+    if (IsEditableColumn(AIndex.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -96,10 +103,11 @@ void TExamResultsModel::EditRow(int ARow)
 
 bool TExamResultsModel::setData(const QModelIndex &AIndex, const QVariant &AValue, int ARole)
 {
-    if (ARole != Qt::EditRole || !IsResultColumn(AIndex.column()))
+    if (ARole != Qt::EditRole || !IsEditableColumn(AIndex.column()))
         return false;
     EditRow(AIndex.row());
-    FExams.SetValue(FColumns[static_cast<size_t>(AIndex.column())].Field, ResultToField(ResultFromField(AValue)));
+    FExams.SetValue(FColumns[static_cast<size_t>(AIndex.column())].Field,
+                    IsResultColumn(AIndex.column()) ? ResultToField(ResultFromField(AValue)) : AValue);
     emit dataChanged(index(AIndex.row(), 0), index(AIndex.row(), columnCount() - 1));
     return true;
 }

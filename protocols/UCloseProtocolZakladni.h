@@ -24,9 +24,10 @@ struct TCloseGridColumn
     QString Field;
     QString Caption;
     bool Result = false; // a pass/fail column the user fills in
+    bool Editable = false; // another column the user types into (a date, a text)
 };
 
-// The chosen columns of an exam dataset; result columns are editable and
+// The chosen columns of an exam dataset; result and editable columns
 // write into the dataset's row (the row being changed stays in edit state
 // until another row is changed or the dialog saves).
 class TExamResultsModel : public QAbstractTableModel
@@ -43,6 +44,7 @@ public:
     bool setData(const QModelIndex &AIndex, const QVariant &AValue, int ARole = Qt::EditRole) override;
 
     bool IsResultColumn(int AColumn) const;
+    bool IsEditableColumn(int AColumn) const;
     // Every result column of the row passed, and the row posted.
     void SetRowPassed(int ARow);
     // The pending row posted.

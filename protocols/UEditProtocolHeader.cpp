@@ -73,7 +73,9 @@ THeaderFrame BuildHeaderFrame(TFormModalDialog &ADialog, QLayout *AContent, cons
 TCustomer TFormEditProtocolHeader::Customer() const
 {
     const db::DataSet &ds = *Dataset();
-    return TCustomer::Create(QString(FKind.CustType), ds.Value(QStringLiteral("ZO")).toInt(),
+    const QString type = FKind.CustType.isNull() ? ds.Value(QStringLiteral("TYPODBER")).toString().trimmed()
+                                                 : QString(FKind.CustType);
+    return TCustomer::Create(type, ds.Value(QStringLiteral("ZO")).toInt(),
                              ds.Value(QStringLiteral("DIVIZE")).toInt(), ds.Value(QStringLiteral("EVCISLO")).toInt());
 }
 
@@ -88,8 +90,7 @@ void TFormEditProtocolHeader::Prepare(db::DataSet &AProtocols)
         // here would keep every partner of a shared series waiting as long
         // as this dialog is open. The number is checked again under the
         // lock when the header is saved.
-        TDM1NumberSeries series(*AProtocols.Database());
-        AProtocols.SetValue(KNumberField, series.GetLast705Protocol(FKind.Table, Customer()) + 1);
+        AProtocols.SetValue(KNumberField, LastNumber() + 1);
         PrepareNewRow(AProtocols);
         cxcbxUzavrit->setEnabled(false);
         FOpenedNumber = QVariant();
@@ -118,10 +119,21 @@ void TFormEditProtocolHeader::CheckNumberUnused()
     const QVariant number = ds.Value(KNumberField);
     if (number.isNull() || (!IsNewRecord() && number.toInt() == FOpenedNumber.toInt()))
         return;
-    TDM1NumberSeries series(*ds.Database());
-    if (series.Is705ProtocolUsed(FKind.Table, Customer(), number.toInt(), ds.UpdateTransaction()))
+    if (IsNumberUsed(number.toInt(), ds.UpdateTransaction()))
         RaiseControlDataErrorFmt(cxDBteProtokol, QStringLiteral("Protokol číslo %1 již v číselné řadě existuje"),
                                  number.toInt());
+}
+
+int TFormEditProtocolHeader::LastNumber()
+{
+    TDM1NumberSeries series(*Dataset()->Database());
+    return series.GetLast705Protocol(FKind.Table, Customer());
+}
+
+bool TFormEditProtocolHeader::IsNumberUsed(int ANumber, db::Transaction *ATransaction)
+{
+    TDM1NumberSeries series(*Dataset()->Database());
+    return series.Is705ProtocolUsed(FKind.Table, Customer(), ANumber, ATransaction);
 }
 
 void TFormEditProtocolHeader::Save()

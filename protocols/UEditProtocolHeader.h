@@ -29,10 +29,11 @@ class QVBoxLayout;
 
 namespace db {
 class DataSet;
+class Transaction;
 }
 
-// The table of a kind's protocols, the type of its customers ('T', 'S')
-// and the procedure that closes one.
+// The table of a kind's protocols, the type of its customers ('T', 'S';
+// none: the row's TYPODBER) and the procedure that closes one.
 struct TProtocolHeaderKind
 {
     QString Table;
@@ -85,6 +86,12 @@ protected:
     // The kind's checks before the post: a control error raises; false
     // ends the save silently (the user returns to an editor).
     virtual bool ValidateProtocol() { return true; }
+    // The kind's number series: the highest number of the customer's series
+    // (a proposal, read without the lock), and whether a number is used
+    // there (read under the series lock in ATransaction). By default the
+    // ČSN 05 0705 series of the kind's table.
+    virtual int LastNumber();
+    virtual bool IsNumberUsed(int ANumber, db::Transaction *ATransaction);
 
 private:
     void CheckNumberUnused();

@@ -71,19 +71,9 @@ void TFormOpravaDelnika::Save()
     db::DataSet &ds = *Dataset();
     Bindings().Store();
     ds.SetValue(cPROSPEL, cxDBcbxProspel->isChecked() ? 1 : 0);
-    const QVariantList typed = CurrentRowValues(ds);
-    ds.Post();
-    if (db::Transaction *transaction = ds.UpdateTransaction(); transaction && transaction->Active()) {
-        try {
-            transaction->CommitRetaining();
-        } catch (...) {
-            // Nothing half-saved: the write is undone and the row is typed
-            // again for another try.
-            transaction->RollbackRetaining();
-            RestoreTypedRow(ds, typed, false);
-            throw;
-        }
-    }
+    // Nothing half-saved: a failed commit leaves the row typed again for
+    // another try.
+    PostAndCommitRetaining(ds);
     SetModalResult(mrOk);
 }
 

@@ -766,6 +766,26 @@ QStandardItem *TFormZkouska::AddProtocolNode(QStandardItem *AYearNode, const TPr
     return node;
 }
 
+QStandardItem *TFormZkouska::AddSavedProtocolNode(const TProtocolClass &AProtClass)
+{
+    pFIBDataSetProtokoly->Refresh();
+    QStandardItem *year = AddYearNode(pFIBDataSetProtokoly->Value(QStringLiteral("C_ROK")).toInt(), pFIBDataSetProtokoly);
+    return AddProtocolNode(year, AProtClass, pFIBDataSetProtokoly);
+}
+
+bool TFormZkouska::DeleteProtocolRow()
+{
+    try {
+        pFIBDataSetProtokoly->Delete();
+        pFIBTransactionProtokoly->CommitRetaining();
+        return true;
+    } catch (...) {
+        if (pFIBTransactionProtokoly->Active())
+            pFIBTransactionProtokoly->RollbackRetaining();
+        throw;
+    }
+}
+
 TProtocol *TFormZkouska::GetNodeProtocol(const QStandardItem *ANode)
 {
     const auto *item = dynamic_cast<const TProtocolItem *>(ANode);
@@ -1048,19 +1068,6 @@ void TFormZkouska::DeleteProtocolAction()
         cxtvProtocols->selectionModel()->clearSelection();
         parent->removeRow(node->row());
         RefreshForm();
-    }
-}
-
-bool TFormZkouska::DeleteProtocolRow()
-{
-    try {
-        pFIBDataSetProtokoly->Delete(); // raises when no row was deleted
-        pFIBTransactionProtokoly->CommitRetaining();
-        return true;
-    } catch (...) {
-        if (pFIBTransactionProtokoly->Active())
-            pFIBTransactionProtokoly->RollbackRetaining();
-        throw;
     }
 }
 

@@ -169,11 +169,14 @@ public:
     virtual QString GetCourseName() const = 0;
 
     // ---- services for the kinds -----------------------------------------
-    // Deletes the protocol dataset's current row and commits keeping the
-    // context (true); an error rolls back the same way and is raised.
-    bool DeleteProtocolRow();
     QStandardItem *AddYearNode(int AYear, db::DataSet *ADataset);
     QStandardItem *AddProtocolNode(QStandardItem *AYearNode, const TProtocolClass &AProtClass, db::DataSet *ADataset);
+    // A new protocol row just saved: read again as stored, then its year
+    // node (C_ROK) and a protocol node of AProtClass; answers the latter.
+    QStandardItem *AddSavedProtocolNode(const TProtocolClass &AProtClass);
+    // Deletes the protocol query's current row and commits keeping the
+    // context; a failure rolls back the same way and raises again.
+    bool DeleteProtocolRow();
     void ResyncProtocol();
     void LoadCustomers();
     void ApplyFilter();
@@ -220,8 +223,8 @@ public:
     bool DropWelder(qint64 AWelderID);
     // The welder dialog saved a welder somewhere in the program.
     void WelderChanged(const TWelderChangedRec &ARec);
-    // Enables the actions by their rules.
-    void UpdateActions();
+    // Enables the actions by their rules (a kind may add its own).
+    virtual void UpdateActions();
 
     // ---- components ------------------------------------------------------
     QTabWidget *PageControl1 = nullptr;

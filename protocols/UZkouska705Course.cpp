@@ -60,10 +60,7 @@ QStandardItem *TFormZkouska705Course::NewProtocol()
     row.SetValue(QStringLiteral("EVCISLO"), customer.EvCislo);
     if (!EditHeader(row))
         return nullptr;
-    // The row as stored, with its year.
-    row.Refresh();
-    QStandardItem *year = AddYearNode(row.Value(QStringLiteral("C_ROK")).toInt(), pFIBDataSetProtokoly);
-    return AddProtocolNode(year, CourseProtocolClass(), pFIBDataSetProtokoly);
+    return AddSavedProtocolNode(CourseProtocolClass());
 }
 
 bool TFormZkouska705Course::LocateProtocol(QStandardItem *ANode)

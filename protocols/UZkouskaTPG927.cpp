@@ -458,10 +458,7 @@ QStandardItem *TFormZkouskaTPG927::NewProtocol()
     row.SetValue(QStringLiteral("ATB"), SelectedATB());
     if (!EditProtocolTPG927(row))
         return nullptr;
-    // The row as stored, with its year.
-    row.Refresh();
-    QStandardItem *year = AddYearNode(row.Value(QStringLiteral("C_ROK")).toInt(), pFIBDataSetProtokoly);
-    return AddProtocolNode(year, ProtocolClass<TProtocolTPG927>(), pFIBDataSetProtokoly);
+    return AddSavedProtocolNode(ProtocolClass<TProtocolTPG927>());
 }
 
 bool TFormZkouskaTPG927::LocateProtocol(QStandardItem *ANode)

@@ -94,17 +94,11 @@ QVariantMap CustomerParams(const TCustomer &ACustomer)
             {QStringLiteral("P_EVCISLO"), ACustomer.EvCislo}};
 }
 
-// The customer's condition with its values written into the text, for the
-// data mover (whose select takes no parameters): the type is one checked
-// letter, the rest are numbers.
-QString CustomerCondition(const TCustomer &ACustomer, const QString &AAlias)
+// The customer's condition over the parameters of CustomerParams.
+QString CustomerCondition(const QString &AAlias)
 {
-    ACustomer.CheckCustType();
-    return QStringLiteral("%1TYPODBER = '%2' and %1ZO = %3 and %1DIVIZE = %4 and %1EVCISLO = %5")
-        .arg(AAlias, QString(ACustomer.CustType))
-        .arg(ACustomer.ZO)
-        .arg(ACustomer.Divize)
-        .arg(ACustomer.EvCislo);
+    return QStringLiteral("%1TYPODBER = :P_TYPODBER and %1ZO = :P_ZO and %1DIVIZE = :P_DIVIZE and %1EVCISLO = :P_EVCISLO")
+        .arg(AAlias);
 }
 
 // Every parameter Null: a row copied in leaves no value of the last one.
@@ -798,7 +792,7 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
                                          params)
             .toLongLong();
     };
-    const QString customer = CustomerCondition(ACustomer, QStringLiteral("P."));
+    const QString customer = CustomerCondition(QStringLiteral("P."));
 
     // The welders of those protocols, each imported and committed on his
     // own before any protocol moves.
@@ -893,14 +887,14 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
         }
     };
 
+    mover.SetSourceParams(fromParams);
     mover.SetDescription(QStringLiteral("Převádím protokoly, %d z %d hotovo"));
     const qint64 protocols = mover.MoveSQLToTable(
         QStringLiteral("select P.ID as ANBID, P.ZO, P.DIVIZE, P.EVCISLO, P.PROTOKOL, P.DATUMZKOUSKY, "
                        "cast(null as varchar(60)) as MISTOZKOUSKY, 1 as UZAVRENO, P.POZNAMKA, "
                        "cast('AUTO_IMPORT' as varchar(63)) as ZAPSAL, P.ZAPSALDNE "
-                       "from TARU_PROTOKOLY_PERIODY P where %1 and P.PROTOKOL > %2")
-            .arg(customer)
-            .arg(AFromProtocol),
+                       "from TARU_PROTOKOLY_PERIODY P where %1 and P.PROTOKOL > :P_OD")
+            .arg(customer),
         QStringLiteral("APROTOKOLYPERIODY"));
     CheckCancel(!cancelled);
 
@@ -912,9 +906,8 @@ qint64 TDMANB::ImportSafetyProtocols(const TCustomer &ACustomer, QString &APIN, 
                        "coalesce(E.IDSVARECE, (select first 1 O.IDSVARECE from OSOBNI O where O.DATUMNAR = E.DATUMNAR "
                        "and O.DATUMNAR1 = E.DATUMNAR1 and O.PRIJMENI = E.PRIJMENI order by O.IDSVARECE)) as IDSVARECE "
                        "from TARU_PERIODY E join TARU_PROTOKOLY_PERIODY P on P.ID = E.IDPROTOKOLU "
-                       "where %1 and P.PROTOKOL > %2) X where X.IDSVARECE is not null")
-            .arg(customer)
-            .arg(AFromProtocol),
+                       "where %1 and P.PROTOKOL > :P_OD) X where X.IDSVARECE is not null")
+            .arg(customer),
         QStringLiteral("APERIODY"));
     CheckCancel(!cancelled);
     guard.Commit();

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <array>
+
 namespace {
 
 // One use of the connected module while the scope runs.
@@ -47,12 +49,56 @@ int UpdateAllWelderIDsOnline(int &ANotFound)
     return module->ImportWeldersOfSQL(sql.Select, sql.Count, params, true, 0, ANotFound, 100);
 }
 
-int AssignWelderIDsOnline(TMEWeldersPersonData &AList, int &AErrors)
+namespace {
+
+// Every exam kind and no date limit while the scope runs; the module's
+// earlier choice is restored afterwards.
+class TAllKindsScope
+{
+public:
+    explicit TAllKindsScope(TDMANB &AModule)
+        : FModule(AModule), FSaved{AModule.MoveD705Zakladni(), AModule.MoveD705Zaskoleni(), AModule.MoveD710(),
+                                   AModule.MoveDEN(), AModule.MoveDTNZ()},
+          FDateFrom(AModule.DateFrom())
+    {
+        Set({true, true, true, true, true});
+        FModule.SetDateFrom(QVariant());
+    }
+    ~TAllKindsScope()
+    {
+        Set(FSaved);
+        FModule.SetDateFrom(FDateFrom);
+    }
+    TAllKindsScope(const TAllKindsScope &) = delete;
+    TAllKindsScope &operator=(const TAllKindsScope &) = delete;
+
+private:
+    void Set(const std::array<bool, 5> &AKinds)
+    {
+        FModule.SetMoveD705Zakladni(AKinds[0]);
+        FModule.SetMoveD705Zaskoleni(AKinds[1]);
+        FModule.SetMoveD710(AKinds[2]);
+        FModule.SetMoveDEN(AKinds[3]);
+        FModule.SetMoveDTNZ(AKinds[4]);
+    }
+
+    TDMANB &FModule;
+    std::array<bool, 5> FSaved;
+    QVariant FDateFrom;
+};
+
+} // namespace
+
+int AssignWelderIDsOnline(TMEWeldersPersonData &AList, int &AErrors, TMOnlineImportKinds AKinds)
 {
     AErrors = 0;
     if (AList.Count() == 0)
         return 0;
     TDMANBUse module;
+    if (AKinds == TMOnlineImportKinds::AllKinds) {
+        const TAllKindsScope kinds(*module);
+        return module->GetWelderIDsFromANB(AList, AErrors);
+    }
     if (!module->SelectImportOptions(false))
         Abort();
     return module->GetWelderIDsFromANB(AList, AErrors);

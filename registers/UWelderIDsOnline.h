@@ -13,10 +13,17 @@ struct TMERCRec;
 // with the date limit (Cancel: a silent stop); answers the number updated,
 // ANotFound those the server does not know.
 int UpdateAllWelderIDsOnline(int &ANotFound);
+// How a list of welders is imported: after the options dialog, or
+// without it with every exam kind (the module's own choice of kinds is
+// kept for its other users).
+enum class TMOnlineImportKinds { AskOptions, AllKinds };
+
 // Imports the welders of the list by their old IDs after the options
-// dialog (Cancel: a silent stop); an empty list does nothing. Every item
-// carries its new ID, import flag and log afterwards.
-int AssignWelderIDsOnline(TMEWeldersPersonData &AList, int &AErrors);
+// dialog (Cancel: a silent stop), or with every exam kind and no dialog;
+// an empty list does nothing. Every item carries its new ID, import flag
+// and log afterwards.
+int AssignWelderIDsOnline(TMEWeldersPersonData &AList, int &AErrors,
+                          TMOnlineImportKinds AKinds = TMOnlineImportKinds::AskOptions);
 // One welder by ID: his national ID; when the server does not know him,
 // the ID itself when below 0, else 0.
 qint64 UpdateWelderOnlineByID(qint64 AWelderID);

@@ -82,10 +82,10 @@ struct TMDBScriptCommand
     QVariantMap Params;                     // by upper-case name
     QString StoredProcName;
 
-    void Init(ScriptCall &c)
+    void Init(const ScriptRegistry &AScript)
     {
-        SQLValue = ScriptStringList::Create(c.Owner());
-        SQL = &ScriptStringList::From(SQLValue, c.Owner());
+        SQLValue = ScriptStringList::Create(AScript);
+        SQL = &ScriptStringList::From(SQLValue, AScript);
     }
     TMDBScriptDatabase &RequireDatabase() const
     {
@@ -210,11 +210,11 @@ struct TMDBScriptDataSet : TMDBScriptCommand
     ScriptStringList *UpdateSQL = nullptr;
     QString TableName;
 
-    void Init(ScriptCall &c)
+    void Init(const ScriptRegistry &AScript)
     {
-        TMDBScriptCommand::Init(c);
-        UpdateSQLValue = ScriptStringList::Create(c.Owner());
-        UpdateSQL = &ScriptStringList::From(UpdateSQLValue, c.Owner());
+        TMDBScriptCommand::Init(AScript);
+        UpdateSQLValue = ScriptStringList::Create(AScript);
+        UpdateSQL = &ScriptStringList::From(UpdateSQLValue, AScript);
     }
     QString SelectText()
     {
@@ -733,7 +733,7 @@ void AddQueryMembers(ScriptClass &AClass, bool AStoredProc)
 {
     AClass.AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"), [](ScriptCall &c) {
         auto query = std::make_shared<TMDBScriptQuery>();
-        query->Init(c);
+        query->Init(c.Owner());
         return CommandValue(query, c.Self().Class());
     });
     AddCommandMembers(AClass);
@@ -832,7 +832,7 @@ void AddDataSetMembers(ScriptClass &AClass)
 {
     AClass.AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"), [](ScriptCall &c) {
         auto dataSet = std::make_shared<TMDBScriptDataSet>();
-        dataSet->Init(c);
+        dataSet->Init(c.Owner());
         return CommandValue(dataSet, c.Self().Class());
     });
     AddCommandMembers(AClass);
@@ -992,4 +992,14 @@ std::shared_ptr<TMDBScriptDatabase> RegisterDBScriptDatabase(ScriptRegistry &ASc
                                                   TMDBScriptTransaction{database, &database->DefaultTransaction()}),
                                               AScript.FindClass(MDBScriptClass::pTransaction)));
     return database;
+}
+
+void RegisterDBScriptDataSet(ScriptRegistry &AScript, const std::shared_ptr<TMDBScriptDatabase> &ADatabase,
+                             const QString &AName, TMDBBuild ABuild)
+{
+    auto dataSet = std::make_shared<TMDBScriptDataSet>();
+    dataSet->Init(AScript);
+    dataSet->Database = ADatabase;
+    const QString className = ABuild == TMDBBuild::FIBPlus ? MDBScriptClass::pDataSet : MDBScriptClass::IBCQuery;
+    AScript.AddObject(AName, CommandValue(dataSet, AScript.FindClass(className)));
 }

@@ -132,6 +132,12 @@ std::shared_ptr<TMDBScriptDatabase> RegisterDBScriptDatabase(ScriptRegistry &ASc
                                                              const QString &AName = QStringLiteral("Database"),
                                                              TMDBBuild ABuild = TMDBBuild::FIBPlus);
 
+// Publishes a dataset of the connection to a script under AName (a
+// TpFIBDataSet, or a TIBCQuery for the second set), running in the
+// connection's default transaction; the script sets its SQL and opens it.
+void RegisterDBScriptDataSet(ScriptRegistry &AScript, const std::shared_ptr<TMDBScriptDatabase> &ADatabase,
+                             const QString &AName, TMDBBuild ABuild = TMDBBuild::FIBPlus);
+
 // The connection object behind a script value of one of the connection
 // classes (nullptr for nil or any other value).
 TMDBScriptDatabase *ScriptDatabaseFrom(const ScriptValue &AValue, const ScriptRegistry &ANames);

@@ -64,6 +64,7 @@ TDMSetupScripts::TDMSetupScripts(TDM1 &ADM) : FDM(ADM), FScript(&FGlobal)
 {
     FDatabase = RegisterDBScriptDatabase(FGlobal, FDM.IBCConVezedoru(), &FDM.IBCTrVezedoru(), QStringLiteral("database"),
                                          TMDBBuild::IBDAC);
+    RegisterDBScriptDataSet(FGlobal, FDatabase, QStringLiteral("dataset"), TMDBBuild::IBDAC);
     const ScriptCallback call = [this](ScriptCall &ACall) { return ScriptCallMethod(ACall); };
     for (const char *declaration : ScriptFunctionDeclarations)
         FGlobal.AddFunction(QLatin1String(declaration), call, QStringLiteral("XMLDB"));

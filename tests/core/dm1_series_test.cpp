@@ -118,7 +118,7 @@ TEST_F(DM1SeriesTest, ProtocolNumbersOwnAndSharedSeries)
     const Case cases[] = {
         {School(1), 7, 9},        // own: across all five EN/ISO tables
         {School(2), 20, 4},
-        {School(3), 20, 9},       // shared: every school's highest
+        {School(3), 20, 0},       // shared: every school's highest EN; railway only of the schools sharing it
         {School(4), 0, 0},        // own, none yet
         {Technologist(1), 50, 0},
         {Technologist(2), 50, 0}, // shared over the technologists only

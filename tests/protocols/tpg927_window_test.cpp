@@ -5,6 +5,7 @@
 // course and exam numbers of a school and the course header; the close
 // dialog's outcomes; and the three printouts.
 #include "exam_window_fixture.h"
+#include "dialog_runner.h"
 #include "modal_dialog_helpers.h"
 #include "report_capture.h"
 
@@ -22,10 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 
 using dialogtest::CaptureErrors;
-using dialogtest::OnDialog;
 
 class TPG927WindowTest : public ExamWindowTest
 {

@@ -5,6 +5,7 @@
 // without the place, the results close dialog (save, close, discard), the
 // correction dialog's card-number boxes, and every template it prints.
 #include "exam_window_fixture.h"
+#include "dialog_runner.h"
 #include "modal_dialog_helpers.h"
 #include "report_capture.h"
 
@@ -23,10 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 
 using dialogtest::CaptureErrors;
-using dialogtest::OnDialog;
 
 class ZakladniWindowTest : public ExamWindowTest
 {

@@ -316,6 +316,21 @@ TEST_F(SetupScriptsTest, ScriptsSeeTheModulesConnectionAndTransaction)
     EXPECT_TRUE(MemoText().contains(QStringLiteral("2")));
 }
 
+TEST_F(SetupScriptsTest, ScriptsDatasetReadsInTheModulesTransaction)
+{
+    // The row is not committed: the dataset sees it only inside the
+    // module's transaction.
+    FScripts->RunPascalScript(QStringLiteral("begin\n"
+                                             "  ExecSQL('insert into T_LOG values (7, ''t'')');\n"
+                                             "  dataset.SQL.Text := 'select ID from T_LOG';\n"
+                                             "  dataset.Open;\n"
+                                             "  WriteMsg('ID=' + dataset.FieldByName('ID').AsString);\n"
+                                             "  dataset.Close;\n"
+                                             "end."));
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("ID=7"))) << MemoText().toStdString();
+    EXPECT_TRUE(FDM.IBCTrVezedoru().Active());
+}
+
 TEST_F(SetupScriptsTest, PascalFailureNamesThePosition)
 {
     const QString error = ErrorOf([&] { FScripts->RunPascalScript(QStringLiteral("begin\n  x := ;\nend.")); });
