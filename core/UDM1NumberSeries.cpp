@@ -350,15 +350,48 @@ bool TDM1NumberSeries::IsZakladniCisloZkouskyUsed(const TCustomer &ACustomer, in
     return db::Statement::QueryValue(FDatabase, ATransaction, sql, params).toInt() > 0;
 }
 
-QVariant TDM1NumberSeries::GetLastTPG927CisloZkousky(int AATB, db::Transaction *ATransaction)
+QVariant TDM1NumberSeries::TPG927SeriesValue(int AATB, const QString &ASQL, const QVariant &AValue,
+                                             db::Transaction *ATransaction)
 {
     ATransaction = Started(ATransaction);
-    const QVariantMap params{{QStringLiteral("P_ATB"), AATB}};
+    QVariantMap params{{QStringLiteral("P_ATB"), AATB}};
     // The school that owns the testing body stands for its series.
     LockRows(ATransaction, QStringLiteral("select ZO from SKOLY where ATBPLASTY = :P_ATB with lock"), params);
-    return db::Statement::QueryValue(FDatabase, ATransaction,
-                                     QStringLiteral("select coalesce(max(CISLOZKOUSKY),0) from ATPG927 where ATB = :P_ATB"),
-                                     params);
+    if (AValue.isValid())
+        params.insert(QStringLiteral("P_VALUE"), AValue);
+    return db::Statement::QueryValue(FDatabase, ATransaction, ASQL, params);
+}
+
+QVariant TDM1NumberSeries::GetLastTPG927CisloZkousky(int AATB, db::Transaction *ATransaction)
+{
+    return TPG927SeriesValue(AATB, QStringLiteral("select coalesce(max(CISLOZKOUSKY),0) from ATPG927 where ATB = :P_ATB"),
+                             QVariant(), ATransaction);
+}
+
+bool TDM1NumberSeries::IsTPG927CisloZkouskyUsed(int AATB, int ANumber, db::Transaction *ATransaction)
+{
+    return TPG927SeriesValue(AATB,
+                             QStringLiteral("select count(*) from ATPG927 where ATB = :P_ATB and CISLOZKOUSKY = :P_VALUE"),
+                             ANumber, ATransaction)
+               .toInt()
+        > 0;
+}
+
+int TDM1NumberSeries::GetLastTPG927Course(int AATB, db::Transaction *ATransaction)
+{
+    return TPG927SeriesValue(AATB,
+                             QStringLiteral("select coalesce(max(CISLOKURZU),0) from APROTOKOLYTPG927 where ATB = :P_ATB"),
+                             QVariant(), ATransaction)
+        .toInt();
+}
+
+bool TDM1NumberSeries::IsTPG927CourseUsed(int AATB, int ACourse, db::Transaction *ATransaction)
+{
+    return TPG927SeriesValue(
+               AATB, QStringLiteral("select count(*) from APROTOKOLYTPG927 where ATB = :P_ATB and CISLOKURZU = :P_VALUE"),
+               ACourse, ATransaction)
+               .toInt()
+        > 0;
 }
 
 QVariant TDM1NumberSeries::LastOsv(const QString &AColumn, const TCustomer &ACustomer, db::Transaction *ATransaction)

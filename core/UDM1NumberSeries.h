@@ -69,6 +69,14 @@ public:
     bool IsZakladniCisloZkouskyUsed(const TCustomer &ACustomer, int ANumber, db::Transaction *ATransaction = nullptr);
     // The highest TPG 927 04 exam number of the testing body AATB.
     QVariant GetLastTPG927CisloZkousky(int AATB, db::Transaction *ATransaction = nullptr);
+    // Whether an exam of the testing body AATB already has the number; read
+    // under the same lock, so that a proposal is checked again at save.
+    bool IsTPG927CisloZkouskyUsed(int AATB, int ANumber, db::Transaction *ATransaction = nullptr);
+    // The highest TPG 927 04 course number of the testing body AATB (0 when
+    // it has none), and whether a course number is taken; both under the
+    // lock of the school that holds AATB.
+    int GetLastTPG927Course(int AATB, db::Transaction *ATransaction = nullptr);
+    bool IsTPG927CourseUsed(int AATB, int ACourse, db::Transaction *ATransaction = nullptr);
 
     // The technologist's last certificate numbers (trained workers,
     // periodic re-examinations) and their update; a null value stores NULL.
@@ -106,6 +114,9 @@ private:
     // table, and its series (own or shared), the rows locked.
     TCustomer Lock705Series(const QString &ATable, const TCustomer &ACustomer, db::Transaction *ATransaction,
                             bool &AShared);
+    // The lock of the school that holds the testing body AATB, then the
+    // value of ASQL (parameter :P_ATB and, when given, :P_VALUE).
+    QVariant TPG927SeriesValue(int AATB, const QString &ASQL, const QVariant &AValue, db::Transaction *ATransaction);
     // A value (AWhat) over the rows of a railway table in the customer's
     // series, the series locked; with ANumber only the rows of that number.
     QVariant TNZSeriesValue(const QString &ATable, const QString &AWhat, const TCustomer &ACustomer,

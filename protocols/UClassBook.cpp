@@ -26,13 +26,17 @@ QString ClassBookExamsSQL(const QString &ATable, const QString &AColumns, const 
 }
 
 void PrintClassBook(TFormZkouska &AForm, const QString &ASqlProtocol, const QString &ASqlExams, bool APreview,
-                    QIODevice *AOutStream)
+                    QIODevice *AOutStream, const TReportParams &AParams)
 {
     AForm.ResyncProtocol();
     TDM1 *dm = DM1();
     PrintReportGrid(dm && dm->MainWindow() ? dm->MainWindow()->Progress() : nullptr, QStringLiteral("EV$TRIDNI_KNIHA"),
                     *AForm.tvWelder, APreview, AOutStream, fcrAll,
-                    MakeReportParams({QStringLiteral("NAZEV_KURZU"), QStringLiteral("SQL_PROTOCOL"),
-                                      QStringLiteral("SQL_EXAMS")},
-                                     {AForm.GetCourseName(), ASqlProtocol, ASqlExams}));
+                    [&] {
+                        TReportParams params = MakeReportParams(
+                            {QStringLiteral("NAZEV_KURZU"), QStringLiteral("SQL_PROTOCOL"), QStringLiteral("SQL_EXAMS")},
+                            {AForm.GetCourseName(), ASqlProtocol, ASqlExams});
+                        params.insert(params.end(), AParams.begin(), AParams.end());
+                        return params;
+                    }());
 }

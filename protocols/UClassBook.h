@@ -7,6 +7,8 @@
 // :PROTOKOL). The texts hold nothing but the window's own SQL, integers
 // and literals made by MDBQuotedStr; the report runs them read-only.
 
+#include "core/UDMPrintReport.h"
+
 #include <QString>
 
 class QIODevice;
@@ -26,5 +28,7 @@ QString ClassBookExamsSQL(const QString &ATable, const QString &AColumns, const 
 // Re-reads the selected protocol (ResyncProtocol) and prints the class
 // book over all rows of the window's exam grid with NAZEV_KURZU :=
 // GetCourseName(); preview as asked.
+// AParams: more report variables (the template's ATB and CISLOKURZU feed
+// the parameters of a protocol select that has them).
 void PrintClassBook(TFormZkouska &AForm, const QString &ASqlProtocol, const QString &ASqlExams, bool APreview,
-                    QIODevice *AOutStream = nullptr);
+                    QIODevice *AOutStream = nullptr, const TReportParams &AParams = {});

@@ -32,34 +32,42 @@ TFormEditProtocolHeader::TFormEditProtocolHeader(TProtocolHeaderKind AKind, QWid
     cxDBteProtokol->setValidator(new QIntValidator(1, 999999999, cxDBteProtokol));
     connect(cxDBteProtokol, &QLineEdit::textChanged, this, [this] { RefreshForm(); });
 
-    cxcbxUzavrit = new QCheckBox(QStringLiteral("Uzavřít protokol:"), this);
+    FContent = new QVBoxLayout;
+    const THeaderFrame frame = BuildHeaderFrame(*this, FContent, [this] { Save(); });
+    cxcbxUzavrit = frame.CloseBox;
     cxcbxUzavrit->setObjectName(QStringLiteral("cxcbxUzavrit"));
-    cxcbxUzavrit->setLayoutDirection(Qt::RightToLeft);
-
-    ActionSave = new QAction(MainImage(32), QStringLiteral("&OK"), this);
-    ActionSave->setObjectName(QStringLiteral("ActionSave"));
-    connect(ActionSave, &QAction::triggered, this, [this] { MDBGuarded([this] { Save(); }); });
-    ActionCancel = new QAction(MainImage(33), QStringLiteral("&Storno"), this);
-    ActionCancel->setObjectName(QStringLiteral("ActionCancel"));
-    connect(ActionCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    ActionSave = frame.Save;
+    ActionCancel = frame.Cancel;
     ActionCloseProtocol = new QAction(QStringLiteral("U&zavřít"), this);
     ActionCloseProtocol->setObjectName(QStringLiteral("ActionCloseProtocol"));
     connect(ActionCloseProtocol, &QAction::triggered, this, [this] { MDBGuarded([this] { CloseProtocol(); }); });
     addAction(ActionCloseProtocol);
+}
 
-    FContent = new QVBoxLayout;
+THeaderFrame BuildHeaderFrame(TFormModalDialog &ADialog, QLayout *AContent, const std::function<void()> &ASave)
+{
+    THeaderFrame frame;
+    frame.CloseBox = new QCheckBox(QStringLiteral("Uzavřít protokol:"), &ADialog);
+    frame.CloseBox->setLayoutDirection(Qt::RightToLeft);
+    frame.Save = new QAction(MainImage(32), QStringLiteral("&OK"), &ADialog);
+    frame.Save->setObjectName(QStringLiteral("ActionSave"));
+    QObject::connect(frame.Save, &QAction::triggered, &ADialog, [ASave] { MDBGuarded(ASave); });
+    frame.Cancel = new QAction(MainImage(33), QStringLiteral("&Storno"), &ADialog);
+    frame.Cancel->setObjectName(QStringLiteral("ActionCancel"));
+    QObject::connect(frame.Cancel, &QAction::triggered, &ADialog, [&ADialog] { ADialog.SetModalResult(mrCancel); });
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cxcbxUzavrit);
+    bottom->addWidget(frame.CloseBox);
     bottom->addStretch();
-    for (QAction *action : {ActionSave, ActionCancel}) {
-        auto *button = new QToolButton(this);
+    for (QAction *action : {frame.Save, frame.Cancel}) {
+        auto *button = new QToolButton(&ADialog);
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         bottom->addWidget(button);
     }
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(FContent, 1);
+    auto *layout = new QVBoxLayout(&ADialog);
+    layout->addLayout(AContent, 1);
     layout->addLayout(bottom);
+    return frame;
 }
 
 TCustomer TFormEditProtocolHeader::Customer() const

@@ -23,6 +23,7 @@
 
 class QAction;
 class QCheckBox;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -99,6 +100,17 @@ private:
     QVBoxLayout *FContent = nullptr;
     QVariant FOpenedNumber; // the number the row had when the dialog opened
 };
+
+// The frame of a header dialog: AContent (the dialog's editors) above a
+// row with the close box "Uzavřít protokol:" on the left and "&OK" (runs
+// ASave, its errors shown) and "&Storno" (ends with Cancel) on the right.
+struct THeaderFrame
+{
+    QCheckBox *CloseBox = nullptr;
+    QAction *Save = nullptr;
+    QAction *Cancel = nullptr;
+};
+THeaderFrame BuildHeaderFrame(TFormModalDialog &ADialog, QLayout *AContent, const std::function<void()> &ASave);
 
 // Shows the dialog modally on AProtocols (in insert or edit state). OK
 // commits the update transaction keeping its context (a failing commit

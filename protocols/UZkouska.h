@@ -180,7 +180,8 @@ public:
     void ResyncProtocol();
     void LoadCustomers();
     void ApplyFilter();
-    TCustomer GetSelectedCustomer() const;
+    // The customer chosen in the combo (a kind keyed otherwise maps its key).
+    virtual TCustomer GetSelectedCustomer() const;
     QStandardItem *GetSelectedNode() const;
     QStandardItem *GetSelectedProtocolNode() const;
     TProtocol *GetSelectedProtocol() const;

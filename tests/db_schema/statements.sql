@@ -1238,11 +1238,70 @@ where TYPODBER = 'T' and ZO = 1 and DIVIZE = 1 and EVCISLO = 1;
 
 -- TPG 927 04 exam window: class book, course
 select APP.*, ZACATEK as KURZOD, KONEC as KURZDO,
-       S.ADRESA, 'S' as TYPODBER
+       S.ADRESA, 'S' as TYPODBER, S.ZO, S.DIVIZE, S.EVCISLO, APP.CISLOKURZU as PROTOKOL
 from APROTOKOLYTPG927 as APP
 inner join SKOLY S
 on S.ATBPLASTY = APP.ATB
-where APP.ATB = 1 and APP.CISLOKURZU = 1;
+where APP.ATB = :ATB and APP.CISLOKURZU = :CISLOKURZU;
+
+-- TPG 927 04 exam window: courses
+select APT.*, extract(YEAR from DATUMZKOUSKY) as C_ROK,
+(select count(*) from ATPG927 A
+ where A.ATB = APT.ATB and A.CISLOKURZU = APT.CISLOKURZU) as POCETZKOUSEK
+from APROTOKOLYTPG927 APT
+where ATB = :P_ATB
+order by CISLOKURZU;
+
+-- TPG 927 04 exam window: exams of a course
+select A.*,
+case when A.TEORIE_PISEMNA=0 or A.TEORIE_USTNI=0 or A.PRAXE=0 then 0
+     when A.TEORIE_PISEMNA + A.TEORIE_USTNI + A.PRAXE is null then null
+     else 1 end as C_PROSPEL,
+O.C_JMENO, O.DATUMNAR, O.MNAR
+from ATPG927 A inner join OSOBNI O
+on O.IDSVARECE = A.IDSVARECE
+where ATB = :ATB and CISLOKURZU = :CISLOKURZU
+order by ID;
+
+-- TPG 927 04 exam window: exam search
+select * from (select (A.ATB || '/' || A.CISLOKURZU) as C_PROTOKOL, A.ZKOUSKA,
+case when A.TEORIE_PISEMNA=0 or A.TEORIE_USTNI=0 or A.PRAXE=0 then 0
+     when A.TEORIE_PISEMNA + A.TEORIE_USTNI + A.PRAXE is null then null
+     else 1 end as C_PROSPEL,
+O.C_JMENO, O.DATUMNAR, O.DATUMNAR1, O.PRIJMENI, O.MNAR, P.DATUMZKOUSKY,
+extract(Day from O.DATUMNAR) || '.' || extract(Month from O.DATUMNAR) || '.' || extract(Year from O.DATUMNAR) || ', ' || O.MNAR as C_DATUMNARMNAR
+from ATPG927 A
+inner join OSOBNI O on O.IDSVARECE = A.IDSVARECE
+inner join APROTOKOLYTPG927 P on P.ATB = A.ATB and P.CISLOKURZU = A.CISLOKURZU) R where PRIJMENI = :P_PRIJMENI;
+
+-- TPG 927 04 exam window: welders for the consent print
+select OSOBNI.* from
+(select IDSVARECE from ATPG927 A
+ where A.ATB = :ATB and A.CISLOKURZU = :CISLOKURZU
+ group by IDSVARECE) as A
+inner join OSOBNI
+on OSOBNI.IDSVARECE = A.IDSVARECE;
+
+-- TPG 927 04 exam window: the welder's certificate records
+select DTPG927.*, dateadd(2 year to DATUMZKOUSKY) as C_PLATNOST
+from DTPG927
+where IDSVARECE = :IDSVARECE
+order by C_PLATNOST desc;
+
+-- TPG 927 04 exam window: exam number already used
+select count(*) from ATPG927 where ATB = :P_ATB and CISLOZKOUSKY = :P_VALUE;
+
+-- TPG 927 04 course dialog: school of a new course
+select MISTOZKOUSKY from SKOLY where ATBPLASTY = :P_ATB;
+
+-- TPG 927 04 course dialog: next course number
+select coalesce(max(CISLOKURZU),0) from APROTOKOLYTPG927 where ATB = :P_ATB;
+
+-- TPG 927 04 course dialog: course number already used
+select count(*) from APROTOKOLYTPG927 where ATB = :P_ATB and CISLOKURZU = :P_VALUE;
+
+-- TPG 927 04 series: locking the school of the ATB
+select ZO from SKOLY where ATBPLASTY = :P_ATB with lock;
 
 -- TPG 927 04 exam window: class book, exams
 select AP.*, O.C_JMENO
