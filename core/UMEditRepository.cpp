@@ -760,6 +760,13 @@ void TMEditRepository::ApplyNullableDate(QDateEdit &AEdit)
     AEdit.setDate(cEmptyDate); // a new editor holds no date
 }
 
+QDateEdit *TMEditRepository::CreateNullableDate(QWidget *AParent)
+{
+    auto *edit = new QDateEdit(AParent);
+    ApplyNullableDate(*edit);
+    return edit;
+}
+
 void TMEditRepository::ApplyMask(QLineEdit &AEdit, const QString &AMask, bool AUpperCase)
 {
     if (!AMask.isEmpty() || AUpperCase)

@@ -149,6 +149,8 @@ public:
     // A date editor that may hold no date (shown blank): DateValue and
     // SetDateValue read and set it.
     static void ApplyNullableDate(QDateEdit &AEdit);
+    // A new date editor of AParent made so by ApplyNullableDate.
+    static QDateEdit *CreateNullableDate(QWidget *AParent);
     // A window's own masked editor (a mask no item has): the typing rules of
     // the items' masks, upper case when asked.
     static void ApplyMask(QLineEdit &AEdit, const QString &AMask, bool AUpperCase);

@@ -22,13 +22,6 @@
 
 namespace {
 
-QDateEdit *NullableDate(QWidget *AParent)
-{
-    auto *edit = new QDateEdit(AParent);
-    TMEditRepository::ApplyNullableDate(*edit);
-    return edit;
-}
-
 QLineEdit *HoursEdit(QWidget *AParent)
 {
     auto *edit = new QLineEdit(AParent);
@@ -52,8 +45,8 @@ TFormEditCourseHeader::TFormEditCourseHeader(TCourseHeaderKind AKind, QWidget *A
 
     cxteCustomer = new QLineEdit(basic);
     cxteCustomer->setEnabled(false);
-    cxDBdeZacatek = NullableDate(basic);
-    cxDBdeKonec = NullableDate(basic);
+    cxDBdeZacatek = TMEditRepository::CreateNullableDate(basic);
+    cxDBdeKonec = TMEditRepository::CreateNullableDate(basic);
     cxDBteTeorie = HoursEdit(basic);
     cxDBtePraxe = HoursEdit(basic);
     cxDBlcbZkouska = CreatePresetTextCombo(FCourseKind.PresetList, basic);
@@ -61,7 +54,7 @@ TFormEditCourseHeader::TFormEditCourseHeader(TCourseHeaderKind AKind, QWidget *A
     connect(cxDBlcbZkouska, &QComboBox::textActivated, this, [this] { MDBGuarded([this] { ZkouskaChanged(); }); });
     connect(cxDBlcbZkouska->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { MDBGuarded([this] { ZkouskaChanged(); }); });
-    cxDBdeDatumZkousky = NullableDate(basic);
+    cxDBdeDatumZkousky = TMEditRepository::CreateNullableDate(basic);
     cxDBcbPredseda = ProposalCombo(basic);
     cxDBcbKomise1 = ProposalCombo(basic);
     cxDBcbKomise2 = ProposalCombo(basic);

@@ -16,17 +16,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QDateEdit *NullableDate(QWidget *AParent)
-{
-    auto *edit = new QDateEdit(AParent);
-    TMEditRepository::ApplyNullableDate(*edit);
-    return edit;
-}
-
-} // namespace
-
 QString TNZCustomerTable(const QString &ACustType)
 {
     const QString type = ACustType.trimmed();
@@ -50,8 +39,8 @@ TFormEditProtokolTNZ::TFormEditProtokolTNZ(QWidget *AParent)
     cxteCustomer->setReadOnly(true);
     cxteCustomer->setProperty("Tag", 1);
     lblCustomer = new QLabel(this);
-    cxDBdeZacatek = NullableDate(this);
-    cxDBdeDatumZkousky = NullableDate(this);
+    cxDBdeZacatek = TMEditRepository::CreateNullableDate(this);
+    cxDBdeDatumZkousky = TMEditRepository::CreateNullableDate(this);
     cxDBMemoAdresa = new QPlainTextEdit(this);
     cxDBMemoAdresa->setObjectName(QStringLiteral("cxDBMemoAdresa"));
     cxDBMemoAdresa->setTabChangesFocus(true);

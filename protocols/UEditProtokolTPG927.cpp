@@ -33,13 +33,6 @@ const QString cATB = QStringLiteral("ATB");
 const QString cCISLOKURZU = QStringLiteral("CISLOKURZU");
 const QString cUZAVRENO = QStringLiteral("UZAVRENO");
 
-QDateEdit *NullableDate(QWidget *AParent)
-{
-    auto *edit = new QDateEdit(AParent);
-    TMEditRepository::ApplyNullableDate(*edit);
-    return edit;
-}
-
 QLineEdit *NumberEdit(QWidget *AParent, int AMax)
 {
     auto *edit = new QLineEdit(AParent);
@@ -70,8 +63,8 @@ TFormEditProtokolTPG927::TFormEditProtokolTPG927(QWidget *AParent) : TFormModalD
     cxDBteATB->setEnabled(false); // the course belongs to the school chosen in the window
     cxDBteCisloKurzu = NumberEdit(basic, 999999999);
     cxDBteCisloKurzu->setObjectName(QStringLiteral("cxDBteCisloKurzu"));
-    cxDBdeZacatek = NullableDate(basic);
-    cxDBdeKonec = NullableDate(basic);
+    cxDBdeZacatek = TMEditRepository::CreateNullableDate(basic);
+    cxDBdeKonec = TMEditRepository::CreateNullableDate(basic);
     cxDBteTeorie = NumberEdit(basic, 9999);
     cxDBtePraxe = NumberEdit(basic, 9999);
     cxDBlcbTypSystemu =
@@ -80,7 +73,7 @@ TFormEditProtokolTPG927::TFormEditProtokolTPG927(QWidget *AParent) : TFormModalD
     // The test systems of TPG 927 04 courses only.
     TMcxLookupComboBoxHelper::SetListFilter(*cxDBlcbTypSystemu, QStringLiteral("KOD"), TMcxLookupComboBoxHelper::foInList,
                                             TMEWeldersTPG927Exam::GetTPG927ExamTypes(false));
-    cxDBdeDatumZkousky = NullableDate(basic);
+    cxDBdeDatumZkousky = TMEditRepository::CreateNullableDate(basic);
     cxDBcbZkousejici = ProposalCombo(basic);
     cxDBcbTechnolog = ProposalCombo(basic);
     cxDBcbInstruktor = ProposalCombo(basic);

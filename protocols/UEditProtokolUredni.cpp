@@ -26,13 +26,6 @@ namespace {
 
 const QString KNumberField = QStringLiteral("PROTOKOL");
 
-QDateEdit *NullableDate(QWidget *AParent)
-{
-    auto *edit = new QDateEdit(AParent);
-    TMEditRepository::ApplyNullableDate(*edit);
-    return edit;
-}
-
 } // namespace
 
 TFormEditProtokolUredni::TFormEditProtokolUredni(QWidget *AParent) : TFormModalDialog(AParent)
@@ -44,8 +37,8 @@ TFormEditProtokolUredni::TFormEditProtokolUredni(QWidget *AParent) : TFormModalD
     cxDBteProtokol = new QLineEdit(this);
     cxDBteProtokol->setObjectName(QStringLiteral("cxDBteProtokol"));
     cxDBteProtokol->setValidator(new QIntValidator(1, 999999999, cxDBteProtokol));
-    cxDBdeZacatek = NullableDate(this);
-    cxDBdeDatumZkousky = NullableDate(this);
+    cxDBdeZacatek = TMEditRepository::CreateNullableDate(this);
+    cxDBdeDatumZkousky = TMEditRepository::CreateNullableDate(this);
     cxDBdeDatumZkousky->setObjectName(QStringLiteral("cxDBdeDatumZkousky"));
     cxDBtePredseda = new QLineEdit(this);
     cxDBteKomise1 = new QLineEdit(this);
