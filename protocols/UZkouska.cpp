@@ -516,7 +516,8 @@ void TFormZkouska::BuildWidgets()
     connect(DataSourceZkousky, &QAbstractItemModel::modelReset, this, [this, prospel] {
         for (int column = 0; column < DataSourceZkousky->columnCount(); ++column) {
             const QString name = pFIBDataSetZkousky->Active() ? pFIBDataSetZkousky->Field(column).Name : QString();
-            tvWelder->setColumnHidden(column, name == cIDSVARECE);
+            // The grid shows the columns the window names (by a caption).
+            tvWelder->setColumnHidden(column, name.isEmpty() || !DataSourceZkousky->HasCaption(name));
             tvWelder->setItemDelegateForColumn(column, name == QLatin1String("C_PROSPEL") ? prospel : nullptr);
         }
     });

@@ -20,6 +20,8 @@ public:
     DataSet *GetDataSet() const { return m_dataSet; }
     // Column captions; a field without one shows its name.
     void SetCaption(const QString &field, const QString &caption);
+    // Whether the field was given a caption.
+    bool HasCaption(const QString &field) const { return m_captions.contains(field.toUpper()); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -268,6 +268,23 @@ TEST_F(ExamWindowTest, AnExamIsSavedCorrectedAndDeletedInAnOpenProtocolOnly)
     EXPECT_EQ(Value(QStringLiteral("select count(*) from APERIODY")).toInt(), 0);
 }
 
+TEST_F(ExamWindowTest, TheExamGridShowsOnlyTheColumnsTheWindowNames)
+{
+    AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("NOVÁK"), 11);
+    AddProtocol(1, QDate(2024, 1, 1));
+    OpenWindow();
+    Window->cxmeRC->setText(QStringLiteral("ID 11"));
+    ASSERT_TRUE(Window->LoadWelder());
+    Window->SaveZkouskaAction();
+    const QAbstractItemModel *model = Window->tvWelder->model();
+    ASSERT_GT(model->rowCount(), 0);
+    QStringList shown;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (!Window->tvWelder->isColumnHidden(column))
+            shown << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Jméno"), QStringLiteral("Výsl.")}));
+}
+
 TEST_F(ExamWindowTest, ANewProtocolIsAddedAndChosen)
 {
     AddProtocol(1, QDate(2024, 1, 1));
