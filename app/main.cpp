@@ -239,6 +239,7 @@ int main(int argc, char *argv[])
 {
     // Before anything can start the embedded engine.
     db::UseUserEngineLockFolder();
+    db::ShutdownClientAtExit();
     TMApplication app(argc, argv);
     QApplication::setApplicationDisplayName(ProgramTitle());
     InitCzechUITexts(app);

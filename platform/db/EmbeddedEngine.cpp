@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ibase.h>
+
+#include <cstdlib>
+#include <mutex>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +41,14 @@ QString UseUserEngineLockFolder()
         return {};
     qputenv(LockVariable, QFile::encodeName(lockFolder));
     return lockFolder;
+}
+
+void ShutdownClientAtExit()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        std::atexit([] { fb_shutdown(10000, fb_shutrsn_app_stopped); });
+    });
 }
 
 } // namespace db

@@ -21,4 +21,11 @@ namespace db {
 // engine then keeps its default).
 QString UseUserEngineLockFolder();
 
+// Has the client library stop its engine and service threads when the
+// process exits, before the library's own static objects are destroyed:
+// a backup or restore that was cancelled can otherwise leave a thread that
+// crashes the exit. Programs (not libraries, which may be unloaded before
+// the exit) call it once; later calls do nothing.
+void ShutdownClientAtExit();
+
 } // namespace db

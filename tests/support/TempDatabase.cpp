@@ -19,6 +19,11 @@ namespace {
 // The test programs give the embedded engine the lock folder the programs
 // use, before any test starts the engine.
 const QString EngineLockFolder = db::UseUserEngineLockFolder();
+// A test that cancels a backup must not crash the test program's exit.
+const bool EngineShutdownAtExit = [] {
+    db::ShutdownClientAtExit();
+    return true;
+}();
 
 // Building the full schema takes a few seconds, and every test runs in a
 // process of its own: the database built from the scripts is kept in the
