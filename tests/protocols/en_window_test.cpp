@@ -56,11 +56,7 @@ protected:
                  {{QStringLiteral("E"), evcislo},
                   {QStringLiteral("S"), evcislo == 4 || evcislo == 5 ? 1 : 0},
                   {QStringLiteral("A"), QStringLiteral("Brno, Školní %1").arg(evcislo)}});
-        Exec(QStringLiteral("insert into PODNIKY (NAZEV) values ('KOVO a.s.')"));
-        Presets->OpenDatasets(true);
-        Welder1 = AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("NOVÁK"), 11);
-        Welder2 = AddWelder(QStringLiteral("7001010009"), QLatin1Char('1'), QStringLiteral("DVOŘÁK"), 22);
-        Welder3 = AddWelder(QStringLiteral("7505050007"), QLatin1Char('1'), QStringLiteral("BENEŠ"), 33);
+        AddCompanyAndThreeWelders();
     }
 
     void TearDown() override
@@ -145,7 +141,6 @@ protected:
 
     int Count(const QString &ASQL) { return Value(ASQL).toInt(); }
 
-    qint64 Welder1 = 0, Welder2 = 0, Welder3 = 0;
     bool RecordAnswer = true;
     QList<TTypZkousky> RecordKinds;
     std::unique_ptr<TFormZkouskaEN> EN;

@@ -239,6 +239,18 @@ protected:
         return this->Value(QStringLiteral("execute procedure PROC_PRIDEJSVARECE(:D, :C, :P, 'Jan')"), params).toLongLong();
     }
 
+    // The course tests' company "KOVO a.s." (the presets read again) and
+    // their three welders NOVÁK (11), DVOŘÁK (22) and BENEŠ (33).
+    void AddCompanyAndThreeWelders()
+    {
+        this->Exec(QStringLiteral("insert into PODNIKY (NAZEV) values ('KOVO a.s.')"));
+        this->Presets->OpenDatasets(true);
+        Welder1 = AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("NOVÁK"), 11);
+        Welder2 = AddWelder(QStringLiteral("7001010009"), QLatin1Char('1'), QStringLiteral("DVOŘÁK"), 22);
+        Welder3 = AddWelder(QStringLiteral("7505050007"), QLatin1Char('1'), QStringLiteral("BENEŠ"), 33);
+    }
+    qint64 Welder1 = 0, Welder2 = 0, Welder3 = 0;
+
     TFormTestZkouska &OpenWindow(bool AWithBasicExams = true)
     {
         Window = std::make_unique<TFormTestZkouska>(AWithBasicExams);

@@ -107,7 +107,6 @@ protected:
 
     int ExamCount(int AATB) { return Value(QStringLiteral("select count(*) from ATPG927 where ATB = :A"), {{QStringLiteral("A"), AATB}}).toInt(); }
 
-    qint64 Welder1 = 0, Welder2 = 0;
     std::unique_ptr<TFormZkouskaTPG927> TPG;
 };
 

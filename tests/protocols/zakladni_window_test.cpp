@@ -37,11 +37,7 @@ protected:
             Exec(QStringLiteral("insert into SKOLY (ZO, DIVIZE, EVCISLO, SPOLCISELNARADA, MISTOZKOUSKY) "
                                 "values (1, 0, :E, :S, 'Brno')"),
                  {{QStringLiteral("E"), evcislo}, {QStringLiteral("S"), evcislo == 3 ? 0 : 1}});
-        Exec(QStringLiteral("insert into PODNIKY (NAZEV) values ('KOVO a.s.')"));
-        Presets->OpenDatasets(true);
-        Welder1 = AddWelder(QStringLiteral("8505120008"), QLatin1Char('1'), QStringLiteral("NOVÁK"), 11);
-        Welder2 = AddWelder(QStringLiteral("7001010009"), QLatin1Char('1'), QStringLiteral("DVOŘÁK"), 22);
-        Welder3 = AddWelder(QStringLiteral("7505050007"), QLatin1Char('1'), QStringLiteral("BENEŠ"), 33);
+        AddCompanyAndThreeWelders();
     }
 
     void TearDown() override
@@ -113,7 +109,6 @@ protected:
 
     static QStringList CaptureErrors(const std::function<void()> &AWork) { return dialogtest::CaptureErrors(AWork); }
 
-    qint64 Welder1 = 0, Welder2 = 0, Welder3 = 0;
     std::unique_ptr<TFormZakladni> Zakladni;
 };
 
