@@ -44,6 +44,15 @@ void TFormExamCorrection::AddButton(QAction *AAction, int AIndex)
     FButtons->insertWidget(AIndex, button);
 }
 
+void TFormExamCorrection::StoreResult(const QString &AField, const QVariant &AValue)
+{
+    db::DataSet *ds = Dataset();
+    if (!ds || (ds->State() != db::DataSetState::Edit && ds->State() != db::DataSetState::Insert))
+        return;
+    ds->SetValue(AField, AValue);
+    RefreshState();
+}
+
 void TFormExamCorrection::PostAndCommit()
 {
     PostAndCommitRetaining(*Dataset());

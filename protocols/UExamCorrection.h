@@ -42,6 +42,11 @@ protected:
     virtual void BindRow(db::DataSet &AExams) = 0;
     // Shows the row (bound editors and the kind's own).
     virtual void LoadRow() = 0;
+    // The kind's controls that follow the row's values.
+    virtual void RefreshState() {}
+    // A result chosen in its editor written into the row being edited,
+    // then the controls follow it.
+    void StoreResult(const QString &AField, const QVariant &AValue);
 
 private:
     QFormLayout *FForm = nullptr;

@@ -46,7 +46,7 @@ TFormOpravaTPG927::TFormOpravaTPG927(QWidget *AParent)
     auto result = [this, results](const QString &AField) {
         auto *editor = qobject_cast<TMLookupComboBox *>(TMEditRepository::Create(TMEditRepository::cxerVyhovel, results));
         editor->setObjectName(QStringLiteral("cxDBlcb") + AField);
-        connect(editor, &TMLookupComboBox::KeyValueChanged, this, [this, editor, AField] { StoreResult(editor, AField); });
+        connect(editor, &TMLookupComboBox::KeyValueChanged, this, [this, editor, AField] { StoreResult(AField, ResultToField(editor->KeyValue())); });
         return editor;
     };
     cxDBlcbTeoriePisemna = result(cTEORIE_PISEMNA);
@@ -96,15 +96,6 @@ void TFormOpravaTPG927::LoadRow()
     cxDBlcbTeorieUstni->SetKeyValue(ResultFromField(ds.Value(cTEORIE_USTNI)));
     cxDBlcbPraxe->SetKeyValue(ResultFromField(ds.Value(cPRAXE)));
     cxDBcbOpakovanaZkouska->setChecked(ds.Value(cOPAKOVANAZKOUSKA).toInt() != 0);
-    RefreshState();
-}
-
-void TFormOpravaTPG927::StoreResult(TMLookupComboBox *AEditor, const QString &AField)
-{
-    db::DataSet *ds = Dataset();
-    if (!ds || (ds->State() != db::DataSetState::Edit && ds->State() != db::DataSetState::Insert))
-        return;
-    ds->SetValue(AField, ResultToField(AEditor->KeyValue()));
     RefreshState();
 }
 

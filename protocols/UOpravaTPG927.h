@@ -20,7 +20,7 @@ public:
     // "Prospěl": the three results passed.
     void SetPassed();
     // "Prospěl" is enabled unless all three results are passed already.
-    void RefreshState();
+    void RefreshState() override;
     // "&OK": the required values in their order (a certificate number for
     // the periodic and approval exams), post; OK.
     void Save() override;
@@ -40,10 +40,6 @@ public:
 protected:
     void BindRow(db::DataSet &AExams) override;
     void LoadRow() override;
-
-private:
-    // A result editor's choice written into the row.
-    void StoreResult(TMLookupComboBox *AEditor, const QString &AField);
 };
 
 // The dialog on the exam row (in edit state); anything but OK cancels a

@@ -49,8 +49,8 @@ TFormOpravaZakladni::TFormOpravaZakladni(QWidget *AParent)
     cxDBlcbTeorie->setToolTip(QStringLiteral("Výsledek teoretické zkoušky z technologie svařování"));
     cxDBlcbPraxe = qobject_cast<TMLookupComboBox *>(TMEditRepository::Create(TMEditRepository::cxerVyhovel, results));
     cxDBlcbPraxe->setToolTip(QStringLiteral("Výsledek praktické zkoušky"));
-    connect(cxDBlcbTeorie, &TMLookupComboBox::KeyValueChanged, this, [this] { PostResult(cxDBlcbTeorie, cTEORIE); });
-    connect(cxDBlcbPraxe, &TMLookupComboBox::KeyValueChanged, this, [this] { PostResult(cxDBlcbPraxe, cPRAXE); });
+    connect(cxDBlcbTeorie, &TMLookupComboBox::KeyValueChanged, this, [this] { StoreResult(cTEORIE, ResultToField(cxDBlcbTeorie->KeyValue())); });
+    connect(cxDBlcbPraxe, &TMLookupComboBox::KeyValueChanged, this, [this] { StoreResult(cPRAXE, ResultToField(cxDBlcbPraxe->KeyValue())); });
     auto *resultsForm = new QFormLayout(results);
     resultsForm->addRow(QStringLiteral("Teorie:"), cxDBlcbTeorie);
     resultsForm->addRow(QStringLiteral("Praxe:"), cxDBlcbPraxe);
@@ -108,15 +108,6 @@ void TFormOpravaZakladni::LoadRow()
         } catch (const std::exception &) {
         }
     }
-    RefreshState();
-}
-
-void TFormOpravaZakladni::PostResult(TMLookupComboBox *AEditor, const QString &AField)
-{
-    db::DataSet *ds = Dataset();
-    if (!ds || ds->State() == db::DataSetState::Browse || ds->State() == db::DataSetState::Inactive)
-        return;
-    ds->SetValue(AField, ResultToField(AEditor->KeyValue()));
     RefreshState();
 }
 

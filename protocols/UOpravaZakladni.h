@@ -20,7 +20,7 @@ public:
     // "Přiřadit číslo průkazu" only while "Vydat průkaz" is ticked (else
     // unticked), the card number only while "Přiřadit číslo průkazu" is;
     // "Prospěl" while a result is empty or failed.
-    void RefreshState();
+    void RefreshState() override;
     // "Prospěl": both results passed.
     void SetPassed();
     // "&OK": the exam number; a hand-given card number must have its first
@@ -42,10 +42,6 @@ protected:
     // The row; a hand-given card number is shown with "Přiřadit číslo
     // průkazu" ticked.
     void LoadRow() override;
-
-private:
-    // A result editor's choice written into the row at once.
-    void PostResult(TMLookupComboBox *AEditor, const QString &AField);
 };
 
 // The dialog on the exam row (in edit state); unless OK a row still in
